@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "plugin2/iface/ILogger.h"
+#include "toolkit/ToolsExport.h"
+
+namespace navu::tools {
+
+// A named logger. Loggers live for the whole process; getInstance returns the
+// same object for the same name and never null. The initial threshold comes
+// from NAVU_LOG_LEVEL (0 to 5), else 3. By default every message goes to
+// standard error as one line with its level and the logger's name.
+class NAVU_TOOLS_API Logger : public navu::plugin2::iface::ILogger {
+public:
+    using Sink = std::function<void(navu_log_level_t level, const std::string& text)>;
+
+    static Logger* getInstance(const std::string& name);
+
+    ~Logger() override;
+    void log(const std::string& text, navu_log_level_t level) override;
+    // True when `level` is at or above the threshold.
+    bool isEnabled(navu_log_level_t level) override;
+
+    // The lowest enabled level; 5 disables every level.
+    void setThreshold(navu_log_level_t lowestEnabled);
+    // Every message this logger writes goes to `sink`; an empty function
+    // restores the standard-error default.
+    void setSink(Sink sink);
+
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+private:
+    explicit Logger(const std::string& name);
+
+    std::string name;
+    int threshold;
+    Sink sink;
+};
+
+}  // namespace navu::tools

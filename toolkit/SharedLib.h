@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "toolkit/ToolsExport.h"
+
+namespace navu::tools {
+
+// A handle on one shared library, opened by path. Deleting a handle whose
+// library is loaded unloads it. Not copyable.
+class NAVU_TOOLS_API SharedLib {
+public:
+    // `loadNow` true loads the library at once; otherwise load() does.
+    SharedLib(const std::string& path, bool loadNow);
+
+    // Why the last load or unload failed; empty while none failed.
+    virtual const std::string& getLastError() const;
+    virtual ~SharedLib();
+
+    SharedLib(const SharedLib&) = delete;
+    SharedLib& operator=(const SharedLib&) = delete;
+
+    // Loads the library (resolving every symbol now, keeping them local to
+    // it). True when the library is loaded afterwards.
+    bool load();
+    // Unloads the library. True when it is not loaded afterwards: unloading a
+    // library that is not loaded does nothing and succeeds.
+    bool unload();
+    bool isLoaded() const;
+    // The address of an exported symbol; null when the symbol is absent or
+    // the library is not loaded.
+    void* getSymbol(const std::string& name) const;
+    // The path the handle was made with.
+    const std::string& getName() const;
+
+private:
+    std::string path;
+    void* handle = nullptr;
+    std::string lastError;
+};
+
+}  // namespace navu::tools
