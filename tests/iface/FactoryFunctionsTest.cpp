@@ -1,7 +1,9 @@
 #include "plugin2/iface/FactoryFunctions.h"
 
 #include <climits>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "toolkit/FileSystemPath.h"
 #include "toolkit/NavuSettings.h"
 #include "toolkit/ProgressCallback.h"
+#include "toolkit/SharedLib.h"
 
 namespace {
 
@@ -112,6 +115,30 @@ TEST(FactoryFunctions, castFunctionViewsControlDataAsControlData2OnlyWhenItIsOne
     EXPECT_EQ(cast(&plain), nullptr);
 
     EXPECT_EQ(cast(nullptr), nullptr);
+}
+
+template <typename Function>
+Function librarySymbol(const navu::tools::SharedLib& library, const std::string& name) {
+    void* address = library.getSymbol(name);
+    Function function = nullptr;
+    std::memcpy(&function, &address, sizeof function);
+    return function;
+}
+
+TEST(FactoryFunctions, castFunctionRecognisesControlDataMadeInAnotherLibrary) {
+    navu::tools::SharedLib library(NAVU_TEST_BINARY_DIR "/ifaceControlData.dll", false);
+    ASSERT_TRUE(library.load()) << library.getLastError();
+    const auto createExtended = librarySymbol<IControlData2* (*)()>(library, "navu_test_create_control_data2");
+    const auto createPlain = librarySymbol<IControlData* (*)()>(library, "navu_test_create_plain_control_data");
+    ASSERT_NE(createExtended, nullptr);
+    ASSERT_NE(createPlain, nullptr);
+
+    // Released before the library is unloaded, which takes their code along.
+    std::unique_ptr<IControlData2> extended(createExtended());
+    std::unique_ptr<IControlData> plain(createPlain());
+    const IControlData* extendedAsBase = extended.get();
+    EXPECT_EQ(IControlData2::getCastFunc()(extendedAsBase), extended.get());
+    EXPECT_EQ(IControlData2::getCastFunc()(plain.get()), nullptr);
 }
 
 }  // namespace
