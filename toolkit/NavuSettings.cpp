@@ -1,0 +1,182 @@
+#include "toolkit/NavuSettings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "toolkit/PathFunctions.h"
+
+namespace navu::tools {
+
+namespace {
+
+const char* const homeDirKey = "basis.home_dir";
+const char* const usePluginDirKey = "basis.use_plugin_dir";
+constexpr int changedValue = 3;
+
+std::string lowerCaseTrimmed(const std::string& text) {
+    const auto isBlank = [](unsigned char character) { return std::isspace(character) != 0; };
+    auto begin = std::find_if_not(text.begin(), text.end(), isBlank);
+    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), isBlank).base();
+    std::string result(begin, end);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
+    return result;
+}
+
+// The yes and no words the product accepts in its settings, in any case;
+// any other text gives `fallback`.
+bool readBoolean(const char* text, bool fallback) {
+    if (text == nullptr) {
+        return fallback;
+    }
+    const std::string word = lowerCaseTrimmed(text);
+    for (const char* yes : {"true", "yes", "ja", "ok", "1"}) {
+        if (word == yes) {
+            return true;
+        }
+    }
+    for (const char* no : {"false", "no", "nein", "0"}) {
+        if (word == no) {
+            return false;
+        }
+    }
+    return fallback;
+}
+
+std::string initialHomeDir() {
+    const char* fromEnvironment = std::getenv("NAVU_HOME_DIR");
+    if (fromEnvironment != nullptr && fromEnvironment[0] != '\0') {
+        return fromEnvironment;
+    }
+    std::error_code error;
+    return std::filesystem::current_path(error).string();
+}
+
+// The values and observers every NavuSettings object shares. Created on
+// first use and deliberately never destroyed, so settings stay usable while
+// static objects of other libraries are destroyed.
+struct SettingsStore {
+    std::mutex mutex;
+    std::string homeDir = initialHomeDir();
+    bool usePluginDir = readBoolean(std::getenv("NAVU_USE_PLUGIN_DIR"), true);
+    std::vector<ChangeObserver*> observers;
+
+    bool isRegistered(const ChangeObserver* observer) const {
+        return std::find(observers.begin(), observers.end(), observer) != observers.end();
+    }
+};
+
+SettingsStore& store() {
+    static SettingsStore* const instance = new SettingsStore();
+    return *instance;
+}
+
+}  // namespace
+
+NavuSettings::NavuSettings() {
+    // Reads the environment now rather than at some later first call.
+    store();
+}
+
+NavuSettings::~NavuSettings() = default;
+
+const std::string& NavuSettings::basisHomeDir() const {
+    SettingsStore& settings = store();
+    const std::lock_guard<std::mutex> lock(settings.mutex);
+    return settings.homeDir;
+}
+
+bool NavuSettings::basisUsePluginDir() const {
+    SettingsStore& settings = store();
+    const std::lock_guard<std::mutex> lock(settings.mutex);
+    return settings.usePluginDir;
+}
+
+std::string NavuSettings::basisPluginDir() const {
+    SettingsStore& settings = store();
+    const std::lock_guard<std::mutex> lock(settings.mutex);
+    return settings.usePluginDir ? concatPath(settings.homeDir, "plugins2") : settings.homeDir;
+}
+
+bool NavuSettings::getSetting(const std::string& key, std::string& value) const {
+    SettingsStore& settings = store();
+    const std::lock_guard<std::mutex> lock(settings.mutex);
+    if (key == homeDirKey) {
+        value = settings.homeDir;
+        return true;
+    }
+    if (key == usePluginDirKey) {
+        value = settings.usePluginDir ? "true" : "false";
+        return true;
+    }
+    return false;
+}
+
+bool NavuSettings::registerObserver(ChangeObserver* observer) const {
+    SettingsStore& settings = store();
+    const std::lock_guard<std::mutex> lock(settings.mutex);
+    if (observer == nullptr || settings.isRegistered(observer)) {
+        return false;
+    }
+    settings.observers.push_back(observer);
+    return true;
+}
+
+bool NavuSettings::cancelObserver(const ChangeObserver* observer) const {
+    SettingsStore& settings = store();
+    const std::lock_guard<std::mutex> lock(settings.mutex);
+    auto position = std::find(settings.observers.begin(), settings.observers.end(), observer);
+    if (position == settings.observers.end()) {
+        return false;
+    }
+    settings.observers.erase(position);
+    return true;
+}
+
+void NavuSettings::setBasisHomeDir(const std::string& dir) {
+    {
+        SettingsStore& settings = store();
+        const std::lock_guard<std::mutex> lock(settings.mutex);
+        settings.homeDir = dir;
+    }
+    notifyObservers(changedValue, homeDirKey);
+}
+
+void NavuSettings::setBasisUsePluginDir(bool use) {
+    {
+        SettingsStore& settings = store();
+        const std::lock_guard<std::mutex> lock(settings.mutex);
+        settings.usePluginDir = use;
+    }
+    notifyObservers(changedValue, usePluginDirKey);
+}
+
+void NavuSettings::notifyObservers(int changeType, const std::string& key) const {
+    SettingsStore& settings = store();
+    std::vector<ChangeObserver*> snapshot;
+    {
+        const std::lock_guard<std::mutex> lock(settings.mutex);
+        snapshot = settings.observers;
+    }
+    const ChangeNotification notification(changeType, key);
+    // Observers run without the lock, so they may read settings and register
+    // or cancel observers. One cancelled by an earlier observer in this walk
+    // may already be destroyed and is therefore skipped.
+    for (ChangeObserver* observer : snapshot) {
+        bool stillRegistered = false;
+        {
+            const std::lock_guard<std::mutex> lock(settings.mutex);
+            stillRegistered = settings.isRegistered(observer);
+        }
+        if (stillRegistered) {
+            observer->receiveChangeNotification(notification);
+        }
+    }
+}
+
+}  // namespace navu::tools

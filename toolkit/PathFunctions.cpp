@@ -1,0 +1,53 @@
+// The path functions that only join and split: they hold on every platform,
+// given what the platform counts as a separator.
+#include "toolkit/PathFunctions.h"
+
+#include <filesystem>
+
+namespace navu::tools {
+
+namespace {
+
+constexpr char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+
+bool isSeparator(char character) {
+    return character == '/' || character == separator;
+}
+
+}  // namespace
+
+std::string getFullFileName(const std::string& dir, const std::string& name) {
+    if (dir.empty()) {
+        return name;
+    }
+    std::string::size_type dirEnd = dir.size();
+    // A root made only of separators stays one separator.
+    while (dirEnd > 1 && isSeparator(dir[dirEnd - 1])) {
+        --dirEnd;
+    }
+    std::string::size_type nameStart = 0;
+    while (nameStart < name.size() && isSeparator(name[nameStart])) {
+        ++nameStart;
+    }
+    std::string result = dir.substr(0, dirEnd);
+    if (!isSeparator(result.back())) {
+        result += separator;
+    }
+    result.append(name, nameStart, std::string::npos);
+    return result;
+}
+
+std::string concatPath(const std::string& dir, const std::string& name) {
+    return getFullFileName(dir, name);
+}
+
+std::string getOnlyFileNameOfFullFileName(const std::string& path) {
+    for (std::string::size_type position = path.size(); position > 0; --position) {
+        if (isSeparator(path[position - 1])) {
+            return path.substr(position);
+        }
+    }
+    return path;
+}
+
+}  // namespace navu::tools

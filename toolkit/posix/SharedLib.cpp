@@ -1,0 +1,57 @@
+// Loading through the dynamic linker: every symbol resolved at load time, so
+// an incomplete library fails at once, and kept local, so two plugins may
+// export the same names.
+#include "toolkit/SharedLib.h"
+
+#include <dlfcn.h>
+
+namespace navu::tools {
+
+namespace {
+
+std::string takeLoaderError() {
+    const char* text = ::dlerror();
+    return text != nullptr ? std::string(text) : std::string("unbekannter Fehler des dynamischen Laders");
+}
+
+}  // namespace
+
+bool SharedLib::load() {
+    if (handle != nullptr) {
+        return true;
+    }
+    // dlopen with an empty name would hand out the main program instead.
+    if (path.empty()) {
+        lastError = "Kein Bibliothekspfad angegeben";
+        return false;
+    }
+    ::dlerror();
+    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        lastError = takeLoaderError();
+        return false;
+    }
+    return true;
+}
+
+bool SharedLib::unload() {
+    if (handle == nullptr) {
+        return true;
+    }
+    ::dlerror();
+    if (::dlclose(handle) != 0) {
+        lastError = takeLoaderError();
+        return false;
+    }
+    handle = nullptr;
+    return true;
+}
+
+void* SharedLib::getSymbol(const std::string& name) const {
+    if (handle == nullptr || name.empty()) {
+        return nullptr;
+    }
+    return ::dlsym(handle, name.c_str());
+}
+
+}  // namespace navu::tools
