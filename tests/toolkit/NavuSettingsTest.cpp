@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,10 @@ struct EnvironmentCase {
     const char* usePluginDir;  // null: unset
     std::string expectedPluginDir;
 };
+
+void PrintTo(const EnvironmentCase& environment, std::ostream* stream) {
+    *stream << environment.description;
+}
 
 class NavuSettingsEnvironmentTest : public ::testing::TestWithParam<EnvironmentCase> {};
 

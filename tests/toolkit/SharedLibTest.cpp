@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -69,6 +70,10 @@ struct LoadFailure {
     std::string path;
     std::string expectedError;
 };
+
+void PrintTo(const LoadFailure& failure, std::ostream* stream) {
+    *stream << failure.description;
+}
 
 class SharedLibLoadFailureTest : public ::testing::TestWithParam<LoadFailure> {};
 
