@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 
 #include "plugin2/Plugin2Export.h"
@@ -8,7 +9,7 @@ namespace navu::plugin2::iface {
 
 // The service types a plugin can announce; each stands for one service
 // interface. Values without an enumerator name no service type.
-enum PluginServiceType {
+enum PluginServiceType : std::int32_t {
     NAVU_SELECTLIST_SERVICE = 1,            // ISelectListService
     NAVU_DOSNARDATAPROCESSING_SERVICE = 2,  // IDosnarDataProcessingService
     NAVU_FINANZAMTSDATEN_SERVICE = 3,       // IFinanzamtsdatenService

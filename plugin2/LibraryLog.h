@@ -1,0 +1,53 @@
+#pragma once
+
+// Internal to navuplugin2: the library logger and the way every message of the
+// library is written. A message is composed only after the logger reported its
+// level enabled, in a stream with the classic locale.
+
+#include <locale>
+#include <sstream>
+#include <string>
+
+#include "plugin2/iface/ILogger.h"
+#include "toolkit/FunctionLogger.h"
+#include "toolkit/navu_log_level_t.h"
+
+namespace navu::plugin2::detail {
+
+// The toolkit logger "navu.plugin2", fetched once.
+navu::plugin2::iface::ILogger* libraryLogger();
+
+template <typename... Pieces>
+std::string composeMessage(const Pieces&... pieces) {
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    (stream << ... << pieces);
+    return stream.str();
+}
+
+// Writes the pieces, joined without separators, as one message at `level`.
+template <typename... Pieces>
+void logMessage(navu_log_level_t level, const Pieces&... pieces) {
+    navu::plugin2::iface::ILogger* logger = libraryLogger();
+    if (logger != nullptr && logger->isEnabled(level)) {
+        logger->log(composeMessage(pieces...), level);
+    }
+}
+
+// A scoped function-entry trace on the library logger. With the level
+// disabled it costs one isEnabled call.
+class FunctionTrace {
+public:
+    FunctionTrace(navu_log_level_t level, const char* qualifiedName)
+        : functionLogger(libraryLogger(), level) {
+        navu::plugin2::iface::ILogger* logger = libraryLogger();
+        if (logger != nullptr && logger->isEnabled(level)) {
+            functionLogger.logEntry(qualifiedName);
+        }
+    }
+
+private:
+    navu::tools::FunctionLogger functionLogger;
+};
+
+}  // namespace navu::plugin2::detail

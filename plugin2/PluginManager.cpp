@@ -1,0 +1,434 @@
+#include "plugin2/PluginManager.h"
+
+#include <memory>
+#include <new>
+
+#include "plugin2/FunctionSymbol.h"
+#include "plugin2/LibraryLog.h"
+#include "plugin2/PluginV2.h"
+#include "plugin2/RegexPluginServiceDescription.h"
+#include "plugin2/ServiceAnchor.h"
+#include "plugin2/ServiceTypeName.h"
+#include "plugin2/iface/PluginEntryPoints.h"
+#include "toolkit/DirReader.h"
+#include "toolkit/NavuSettings.h"
+#include "toolkit/PathFunctions.h"
+#include "toolkit/SharedLib.h"
+#include "util/DataStringParser.h"
+#include "util/DataStringWriter.h"
+#include "util/StringConversions.h"
+
+namespace navu::plugin2 {
+
+using detail::FunctionTrace;
+using detail::logMessage;
+using navu::navuutil::common::DataStringWriter;
+using navu::tools::SharedLib;
+
+namespace {
+
+const std::string kCommonDataName = "commonData";
+const std::string kCommonDataFileName = "commonData.dll";
+const std::string kCommonDataLowerFileName = navu::util::toLower(kCommonDataFileName);
+const std::string kPluginDirectoryName = "plugins2";
+const std::string kHomeDirKey = "basis.home_dir";
+
+constexpr int kChangeAllSettingsReloaded = 1;
+constexpr int kChangeOneSetting = 3;
+
+bool isSelected(PluginManager::PluginFilter filter, const PluginEntry& entry) {
+    switch (filter) {
+        case PluginManager::ALL_PLUGINS:
+            return true;
+        case PluginManager::REGISTERED_PLUGINS:
+            return entry.plugin != nullptr;
+        case PluginManager::LOADED_PLUGINS:
+            return entry.plugin != nullptr && entry.plugin->getSharedLib() != nullptr &&
+                   entry.plugin->getSharedLib()->isLoaded();
+        case PluginManager::PLUGINS_IN_USE:
+            return entry.plugin != nullptr && entry.plugin->isInUse();
+    }
+    return false;
+}
+
+bool isKnownFilter(PluginManager::PluginFilter filter) {
+    return filter >= PluginManager::ALL_PLUGINS && filter <= PluginManager::PLUGINS_IN_USE;
+}
+
+std::string joinValues(const std::vector<std::string>& values) {
+    std::string joined;
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        if (index > 0) {
+            joined += ',';
+        }
+        joined += values[index];
+    }
+    return joined;
+}
+
+void writeServiceInfos(DataStringWriter& writer, const PluginV2& plugin) {
+    for (const RegexPluginServiceDescription* description : plugin.getRegexPluginServiceDescriptions()) {
+        if (description == nullptr) {
+            continue;
+        }
+        writer.addValue(plugin.getName());
+        writer.startRegion();
+        writer.addKeyValue("Servicetyp", detail::serviceTypeName(description->getType()));
+        writer.addKeyValue("Datenartversion", description->getRegex());
+        if (!description->getSystemCheckInfo().empty()) {
+            for (const auto& [key, values] : navu::navuutil::common::parseDataString(description->getSystemCheckInfo())) {
+                if (!key.empty()) {
+                    writer.addKeyValue(key, joinValues(values));
+                }
+            }
+        }
+        writer.endRegion();
+    }
+}
+
+}  // namespace
+
+PluginManager::PluginManager(IPlugin2Observer* observer) {
+    FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginManager::PluginManager");
+    PluginManager::addObserver(observer);
+    PluginManager::initialize();
+    navu::tools::NavuSettings().registerObserver(this);
+}
+
+PluginManager::~PluginManager() {
+    FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginManager::~PluginManager");
+    for (const PluginEntry& entry : plugins) {
+        if (entry.plugin != nullptr && entry.plugin->getSharedLib() != nullptr &&
+            entry.plugin->getSharedLib()->isLoaded()) {
+            logMessage(NAVU_LOG_DEBUG, "Beim Entladen von NAvU sind noch Plugins registriert.");
+            break;
+        }
+    }
+    navu::tools::NavuSettings().cancelObserver(this);
+    PluginManager::destroyPlugins();
+}
+
+void PluginManager::initialize() {
+    logMessage(NAVU_LOG_INFO, "PluginManager  Starte PluginManager");
+    initPluginSearchPath();
+    if (registerPlugins(kCommonDataName)) {
+        logMessage(NAVU_LOG_INFO, "PluginManager  erfolgreich gestartet");
+    } else {
+        logMessage(NAVU_LOG_WARNING, "PluginManager  nicht erfolgreich gestartet");
+    }
+}
+
+void PluginManager::initPluginSearchPath() {
+    const navu::tools::NavuSettings settings;
+    std::string path = settings.basisHomeDir();
+    if (settings.basisUsePluginDir()) {
+        path = navu::tools::concatPath(path, kPluginDirectoryName);
+    }
+    setPluginSearchPath(path);
+}
+
+void PluginManager::setPluginSearchPath(const std::string& path) {
+    pluginSearchPath = path.empty() ? std::string() : navu::tools::getAbsolutePath(path);
+    logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::setPluginSearchPath", " Pluginsuchpfad: ", "\"",
+               pluginSearchPath, "\"");
+}
+
+const std::string& PluginManager::getPluginSearchPath() const { return pluginSearchPath; }
+
+void PluginManager::addObserver(IPlugin2Observer* observer) {
+    if (observer != nullptr) {
+        observers.push_back(observer);
+    }
+}
+
+void PluginManager::removeObserver(IPlugin2Observer* observer) {
+    if (observer == nullptr) {
+        return;
+    }
+    for (auto it = observers.begin(); it != observers.end(); ++it) {
+        if (*it == observer) {
+            observers.erase(it);
+            return;
+        }
+    }
+}
+
+void PluginManager::notifyLoad(PluginV2* plugin) {
+    for (IPlugin2Observer* observer : observers) {
+        observer->pluginInstantiated(plugin);
+    }
+}
+
+void PluginManager::notifyUnload(PluginV2* plugin, bool destroyed) {
+    for (IPlugin2Observer* observer : observers) {
+        observer->pluginDestroyed(plugin, destroyed);
+    }
+}
+
+void PluginManager::receiveChangeNotification(const navu::tools::ChangeNotification& notification) {
+    const bool homeDirChanged =
+        notification.getChangeType() == kChangeOneSetting && notification.getKey() == kHomeDirKey;
+    const bool allReloaded =
+        notification.getChangeType() == kChangeAllSettingsReloaded && notification.getKey().empty();
+    if (!homeDirChanged && !allReloaded) {
+        return;
+    }
+    if (destroyPlugins()) {
+        initPluginSearchPath();
+        registerPlugins(kCommonDataName);
+    }
+}
+
+void PluginManager::reset() {
+    FunctionTrace trace(NAVU_LOG_INFO, "navu::plugin2::PluginManager::reset");
+    destroyPlugins();
+    registerPlugins(kCommonDataName);
+}
+
+bool PluginManager::destroyPlugins() {
+    FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginManager::destroyPlugins");
+    while (!plugins.empty()) {
+        PluginEntry& entry = plugins.back();
+        if (entry.plugin != nullptr) {
+            notifyUnload(entry.plugin, true);
+            delete entry.plugin;
+            entry.plugin = nullptr;
+        }
+        plugins.pop_back();
+    }
+    detail::unloadOrphanedLibraries();
+    allPluginsRegistered = false;
+    return true;
+}
+
+bool PluginManager::unloadPluginLibraries() {
+    FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginManager::unloadPluginLibraries");
+    bool result = true;
+    for (auto it = plugins.rbegin(); it != plugins.rend(); ++it) {
+        if (it->plugin != nullptr) {
+            notifyUnload(it->plugin, false);
+            if (!it->plugin->unloadLib()) {
+                result = false;
+            }
+        }
+    }
+    return result;
+}
+
+void PluginManager::searchPluginsRecursively(const std::string& dir) {
+    logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::searchPluginsRecursively",
+               "  Suche nach Plugins im Verzeichnis: ", dir);
+    if (searchDepth == 0) {
+        searchedDirectories.clear();
+    }
+    const navu::tools::DirReader reader(dir);
+    if (reader.getIdentity() && !searchedDirectories.insert(*reader.getIdentity()).second) {
+        // A link back into a directory already searched would otherwise make
+        // the walk recurse without end.
+        logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::searchPluginsRecursively",
+                   "  Verzeichnis wurde bereits durchsucht: ", dir);
+        return;
+    }
+    const std::list<std::string> files = reader.getFiles();
+    const std::list<std::string> directories = reader.getDirectories();
+
+    for (const std::string& fileName : files) {
+        std::string lowerFileName = navu::util::toLower(fileName);
+        if (lowerFileName == kCommonDataLowerFileName) {
+            plugins.push_front(PluginEntry{navu::tools::getFullFileName(dir, fileName), std::move(lowerFileName)});
+        } else if (navu::util::endsWith(lowerFileName, ".dll") && lowerFileName.compare(0, 5, "check") == 0) {
+            plugins.push_back(PluginEntry{navu::tools::getFullFileName(dir, fileName), std::move(lowerFileName)});
+        }
+    }
+    ++searchDepth;
+    try {
+        for (const std::string& directoryName : directories) {
+            searchPluginsRecursively(navu::tools::getFullFileName(dir, directoryName));
+        }
+    } catch (...) {
+        --searchDepth;
+        throw;
+    }
+    --searchDepth;
+    logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::searchPluginsRecursively", "  ",
+               static_cast<unsigned>(plugins.size()), " Plugins gefunden");
+}
+
+bool PluginManager::registerPlugins(const std::string& filter) {
+    detail::unloadOrphanedLibraries();
+    if (plugins.empty() && !getPluginSearchPath().empty()) {
+        searchPluginsRecursively(getPluginSearchPath());
+    }
+    logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::registerPlugins", "  Registriere Plugins... (", filter,
+               ")");
+    if (allPluginsRegistered) {
+        logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::registerPlugins",
+                   "  Es sind bereits alle Plugins registriert");
+        return true;
+    }
+    const std::string lowerFilter = navu::util::toLower(filter);
+    unsigned count = 0;
+    bool result = true;
+    for (auto it = plugins.begin(); it != plugins.end();) {
+        if (it->plugin != nullptr) {
+            ++count;
+            ++it;
+            continue;
+        }
+        if (!lowerFilter.empty() && it->lowerFileName.find(lowerFilter) == std::string::npos) {
+            ++it;
+            continue;
+        }
+        PluginV2* record = registerPlugin(it->fullFileName);
+        if (record != nullptr) {
+            it->plugin = record;
+            ++count;
+            ++it;
+        } else {
+            it = plugins.erase(it);
+            result = false;
+        }
+    }
+    if (!result) {
+        logMessage(NAVU_LOG_WARNING, "Fehler beim Registrieren der Plugins");
+        return false;
+    }
+    allPluginsRegistered = count == plugins.size() || filter.empty();
+    logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::registerPlugins", "  ", navu::util::toString(count),
+               " Plugins sind registriert");
+    return true;
+}
+
+PluginV2* PluginManager::registerPlugin(const std::string& fullFileName) {
+    logMessage(NAVU_LOG_INFO, "PluginManager  Lese Bibliothek: ", fullFileName);
+    auto lib = std::make_unique<SharedLib>(fullFileName, false);
+    PluginV2* record = nullptr;
+    bool observersKnowRecord = false;
+    // Observers that were told about the record must hear that it goes away,
+    // or they would keep pointers to its descriptions.
+    auto discardRecord = [&] {
+        if (record != nullptr) {
+            if (observersKnowRecord) {
+                notifyUnload(record, true);
+            }
+            delete record;
+            record = nullptr;
+        }
+    };
+    try {
+        record = registerPlugin(lib.get());
+        if (record != nullptr) {
+            lib.release();
+            observersKnowRecord = true;
+            notifyLoad(record);
+            if (record->getName() != kCommonDataFileName) {
+                record->unloadLib();
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        logMessage(NAVU_LOG_ERROR, "navu::plugin2::PluginManager::registerPlugin",
+                   "  Fehler beim Registrieren des Plugins. Zu wenig Arbeitsspeicher.");
+        discardRecord();
+        throw;
+    } catch (const std::exception& error) {
+        const char* text = error.what();
+        logMessage(NAVU_LOG_ERROR, "navu::plugin2::PluginManager::registerPlugin", "  Plugin nicht registriert: ",
+                   text != nullptr ? text : "");
+        discardRecord();
+    } catch (...) {
+        discardRecord();
+        throw;
+    }
+    return record;
+}
+
+PluginV2* PluginManager::registerPlugin(SharedLib* lib) {
+    FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginManager::registerPlugin");
+    if (lib == nullptr) {
+        logMessage(NAVU_LOG_ERROR, "Interner Fehler: Es wurde keine Pluginbibliothek angegeben!");
+        return nullptr;
+    }
+    if (!lib->isLoaded() && !lib->load()) {
+        logMessage(NAVU_LOG_WARNING, "Die Bibliothek ", "\"", lib->getName(), "\"", " konnte nicht geladen werden: ",
+                   lib->getLastError());
+        return nullptr;
+    }
+    auto getTypes = detail::functionSymbol<iface::NavuPluginGetTypesFunction>(*lib, iface::kGetTypesFunctionName);
+    if (getTypes == nullptr) {
+        logMessage(NAVU_LOG_WARNING, "Einsprungpunkt ", "\"", iface::kGetTypesFunctionName, "\"", " in Bibliothek ",
+                   "\"", lib->getName(), "\"", " nicht gefunden.");
+        return nullptr;
+    }
+    std::list<iface::NavuPluginVersion> protocolVersions;
+    getTypes(&protocolVersions);
+
+    std::unique_ptr<PluginV2> record;
+    for (iface::NavuPluginVersion version : protocolVersions) {
+        if (version == iface::NAVU_PLUGIN_VERSION_2) {
+            record.reset(new PluginV2());
+            record->initialize(*lib);
+            break;
+        }
+    }
+    if (!record) {
+        logMessage(NAVU_LOG_WARNING, "Die Bibliothek ", "\"", lib->getName(), "\"",
+                   " unterstuetzt die Pluginversion 2 nicht");
+        return nullptr;
+    }
+    logMessage(NAVU_LOG_INFO, "Plugin registriert: Type=2, Version=", record->getProductVersion(),
+               ", Fileversion=", record->getFileVersion());
+    return record.release();
+}
+
+std::string PluginManager::collectInfos(PluginFilter filter, ServiceInfoWriter writer, unsigned& count) {
+    DataStringWriter dataString;
+    if (filter == ALL_PLUGINS) {
+        registerPlugins("");
+    }
+    count = 0;
+    if (!isKnownFilter(filter)) {
+        return dataString.getDataString();
+    }
+    for (const PluginEntry& entry : plugins) {
+        if (!isSelected(filter, entry)) {
+            continue;
+        }
+        if (writer != nullptr) {
+            if (entry.plugin != nullptr) {
+                writer(dataString, *entry.plugin);
+            } else {
+                logMessage(NAVU_LOG_INFO, "Das Plugin ", entry.fullFileName,
+                           " ist nicht registriert. Es liegen daher keine Informationen vor.");
+            }
+        }
+        ++count;
+    }
+    return dataString.getDataString();
+}
+
+unsigned PluginManager::getNumberOfPlugins(PluginFilter filter) {
+    unsigned count = 0;
+    collectInfos(filter, nullptr, count);
+    return count;
+}
+
+std::string PluginManager::getInfos(PluginFilter filter) {
+    unsigned count = 0;
+    return collectInfos(filter, &writeServiceInfos, count);
+}
+
+std::vector<PluginManager::PluginVersion> PluginManager::getVersions(PluginFilter filter) {
+    std::vector<PluginVersion> versions;
+    if (filter == ALL_PLUGINS) {
+        registerPlugins("");
+    }
+    for (const PluginEntry& entry : plugins) {
+        if (entry.plugin != nullptr && isSelected(filter, entry)) {
+            versions.push_back(
+                PluginVersion{entry.plugin->getName(), entry.plugin->getProductVersion(), entry.plugin->getFileVersion()});
+        }
+    }
+    return versions;
+}
+
+}  // namespace navu::plugin2

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "plugin2/IPlugin2Observer.h"
+#include "plugin2/Plugin2Export.h"
+#include "plugin2/PluginEntry.h"
+#include "toolkit/ChangeObserver.h"
+#include "toolkit/DirectoryIdentity.h"
+
+namespace navu::tools {
+class SharedLib;
+}
+
+namespace navu::navuutil::common {
+class DataStringWriter;
+}
+
+namespace navu::plugin2 {
+
+class PluginServiceFactory;
+class PluginV2;
+
+// Owns the plugin libraries of the process: finds them below the plugin search
+// path, registers them lazily by name filters, tells its observers about every
+// record it creates or gives up, follows changes of the home directory setting,
+// and reports on them. The service factory creates the one manager.
+// The virtual slot order is part of the contract with derived classes.
+class NAVU_PLUGIN2_API PluginManager : public navu::tools::ChangeObserver {
+public:
+    // Which registry entries an inventory operation reports.
+    enum PluginFilter : std::int32_t {
+        ALL_PLUGINS = 0,         // every entry; registers everything first
+        REGISTERED_PLUGINS = 1,  // every entry with a record
+        LOADED_PLUGINS = 2,      // every entry whose library is loaded
+        PLUGINS_IN_USE = 3       // every entry whose plugin is in use
+    };
+
+    // Name and versions of one registered plugin.
+    struct PluginVersion {
+        std::string name;
+        std::string productVersion;
+        std::string fileVersion;
+    };
+
+    // A change of "basis.home_dir" (kind 3) or a reload of all settings (kind
+    // 1, empty key) destroys every record and registers the common-data plugin
+    // again from the search path the settings give.
+    void receiveChangeNotification(const navu::tools::ChangeNotification& notification) override;
+    ~PluginManager() override;
+
+    // The number of registry entries `filter` selects.
+    virtual unsigned getNumberOfPlugins(PluginFilter filter);
+    // Null is ignored; an observer added twice is told twice.
+    virtual void addObserver(IPlugin2Observer* observer);
+    // Removes the first occurrence of `observer`.
+    virtual void removeObserver(IPlugin2Observer* observer);
+    // Stores `path` made absolute (empty stays empty); used by the next
+    // registration run that finds the registry empty.
+    virtual void setPluginSearchPath(const std::string& path);
+    virtual const std::string& getPluginSearchPath() const;
+    // Destroys every record and registers the common-data plugin again from
+    // the same search path.
+    virtual void reset();
+    // Registers the entries whose lower-cased file name contains the
+    // lower-cased `filter` (all for an empty one), searching the directory tree
+    // first when the registry is empty. False when any entry failed; failed
+    // entries leave the registry.
+    virtual bool registerPlugins(const std::string& filter);
+    // Unloads the library of every record, last first; records stay
+    // registered. False when any library refused or failed to unload.
+    virtual bool unloadPluginLibraries();
+    // The services of the selected plugins as a data string: per service the
+    // plugin's file name, then a region of "Servicetyp", "Datenartversion" and
+    // the system check entries.
+    virtual std::string getInfos(PluginFilter filter);
+    // Name and versions of every selected entry that holds a record, in registry order.
+    virtual std::vector<PluginVersion> getVersions(PluginFilter filter);
+
+protected:
+    friend class PluginServiceFactory;
+
+    // Adds `observer` (unless null), registers the start-up plugins and starts
+    // following the settings.
+    explicit PluginManager(IPlugin2Observer* observer);
+
+    // Derives the search path from the settings and registers the common-data plugin.
+    virtual void initialize();
+    // Deletes every record, last registry entry first, after telling the
+    // observers; empties the registry. Always true.
+    virtual bool destroyPlugins();
+    // Adds the plugin library files in `dir` and below to the registry: the
+    // common-data library at the front, "check*.dll" files at the end.
+    virtual void searchPluginsRecursively(const std::string& dir);
+    // Creates the library handle for one file and registers it; unloads it
+    // again unless it is "commonData.dll". The record (owned by the manager) or null.
+    virtual PluginV2* registerPlugin(const std::string& fullFileName);
+    virtual void notifyLoad(PluginV2* plugin);
+    virtual void notifyUnload(PluginV2* plugin, bool destroyed);
+
+private:
+    using ServiceInfoWriter = void (*)(navu::navuutil::common::DataStringWriter&, const PluginV2&);
+
+    void initPluginSearchPath();
+    std::string collectInfos(PluginFilter filter, ServiceInfoWriter writer, unsigned& count);
+    // Loads `lib`, checks its protocol entry point and initialises a record on
+    // it. The record, which then owns `lib`, or null.
+    PluginV2* registerPlugin(navu::tools::SharedLib* lib);
+
+    std::list<PluginEntry> plugins;
+    bool allPluginsRegistered = false;
+    std::list<IPlugin2Observer*> observers;
+    std::string pluginSearchPath;
+    // The directories one search has entered, so that a tree that reaches
+    // itself through a link is searched once.
+    std::set<navu::tools::DirectoryIdentity> searchedDirectories;
+    unsigned searchDepth = 0;
+};
+
+}  // namespace navu::plugin2

@@ -1,0 +1,248 @@
+#include "plugin2/PluginServiceFactory.h"
+
+#include <memory>
+#include <vector>
+
+#include "plugin2/FunctionSymbol.h"
+#include "plugin2/LibraryLog.h"
+#include "plugin2/PluginManager.h"
+#include "plugin2/PluginV2.h"
+#include "plugin2/RegexPluginServiceDescription.h"
+#include "plugin2/RegexService.h"
+#include "plugin2/ServiceAnchor.h"
+#include "plugin2/ServiceTypeName.h"
+#include "plugin2/iface/PluginEntryPoints.h"
+#include "util/NavuVersion.h"
+#include "util/StringConversions.h"
+
+namespace navu::plugin2 {
+
+using detail::FunctionTrace;
+using detail::logMessage;
+
+namespace {
+
+template <class T>
+struct ServiceTypeOf;
+template <>
+struct ServiceTypeOf<iface::ISelectListService> {
+    static constexpr iface::PluginServiceType value = iface::NAVU_SELECTLIST_SERVICE;
+};
+template <>
+struct ServiceTypeOf<iface::IDosnarDataProcessingService> {
+    static constexpr iface::PluginServiceType value = iface::NAVU_DOSNARDATAPROCESSING_SERVICE;
+};
+template <>
+struct ServiceTypeOf<iface::IFinanzamtsdatenService> {
+    static constexpr iface::PluginServiceType value = iface::NAVU_FINANZAMTSDATEN_SERVICE;
+};
+template <>
+struct ServiceTypeOf<iface::IProcessingInfoService> {
+    static constexpr iface::PluginServiceType value = iface::PROCESSINGINFO_SERVICE;
+};
+template <>
+struct ServiceTypeOf<iface::IFehlertextService> {
+    static constexpr iface::PluginServiceType value = iface::FEHLERTEXT_SERVICE;
+};
+template <>
+struct ServiceTypeOf<iface::ISchemaResolverService> {
+    static constexpr iface::PluginServiceType value = iface::SCHEMA_RESOLVER_SERVICE;
+};
+
+std::string mapKeyPrefix(iface::PluginServiceType type) { return std::string(detail::serviceTypeName(type)) + ":"; }
+
+std::string mapKey(const RegexPluginServiceDescription& description) {
+    return mapKeyPrefix(description.getType()) + description.getRegex();
+}
+
+// The registration filters for a key, most specific first: the whole key,
+// first and third field (with at least three fields), the first field, and
+// the empty filter that registers everything.
+std::vector<std::string> filterList(const std::string& key) {
+    const std::vector<std::string> fields = navu::util::splitFields(key, "_");
+    std::vector<std::string> filters;
+    filters.reserve(4);
+    filters.push_back(key);
+    if (fields.size() >= 3) {
+        filters.push_back(fields[0] + "_" + fields[2]);
+    }
+    filters.push_back(fields[0]);
+    filters.emplace_back();
+    return filters;
+}
+
+// Holds one use of a plugin for a scope.
+class ScopedPluginUse {
+public:
+    explicit ScopedPluginUse(PluginV2& plugin) : plugin(plugin) { plugin.notifyUse(); }
+    ~ScopedPluginUse() { plugin.release(); }
+    ScopedPluginUse(const ScopedPluginUse&) = delete;
+    ScopedPluginUse& operator=(const ScopedPluginUse&) = delete;
+
+private:
+    PluginV2& plugin;
+};
+
+}  // namespace
+
+PluginServiceFactory* PluginServiceFactory::getInstance() {
+    static PluginServiceFactory instance;
+    return &instance;
+}
+
+PluginServiceFactory::PluginServiceFactory() {
+    // The manager's start-up already reports plugins to this factory, before
+    // the field is set; nothing on that path needs it.
+    pluginManager = new PluginManager(this);
+}
+
+PluginServiceFactory::~PluginServiceFactory() {
+    logMessage(NAVU_LOG_DEBUG, "~PluginServiceFactory  Deregistriere Instanz am PluginManager ...");
+    pluginManager->removeObserver(this);
+    delete pluginManager;
+    pluginManager = nullptr;
+    detail::unloadOrphanedLibraries();
+    serviceMap.clear();
+}
+
+PluginManager& PluginServiceFactory::getPluginManager() { return *pluginManager; }
+
+void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
+    FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginServiceFactory::pluginInstantiated");
+    if (plugin == nullptr) {
+        logMessage(NAVU_LOG_ERROR, "Erzeugtes Plugin ist NULL");
+        return;
+    }
+    const std::list<RegexPluginServiceDescription*> descriptions = plugin->getRegexPluginServiceDescriptions();
+    for (RegexPluginServiceDescription* description : descriptions) {
+        std::string key = mapKey(*description);
+        logMessage(NAVU_LOG_DEBUG, "Nehme Service mit dem Schluessel: ", key, " aus Bibliothek: ",
+                   description->getPlugin() != nullptr ? description->getPlugin()->getName() : std::string(), " auf.");
+        auto [position, inserted] = serviceMap.emplace(key, description);
+        if (inserted) {
+            continue;
+        }
+        logMessage(NAVU_LOG_INFO, "PluginServiceFactory  Es existiert schon eine Erweiterung mit dem Schluessel: ", key,
+                   ". Nutze die Erweiterung mit der hoeheren Version.");
+        PluginV2* recordedPlugin = position->second->getPlugin();
+        PluginV2* newPlugin = description->getPlugin();
+        const navu::util::NavuVersion recordedVersion(recordedPlugin != nullptr ? recordedPlugin->getProductVersion()
+                                                                                : std::string());
+        const navu::util::NavuVersion newVersion(newPlugin != nullptr ? newPlugin->getProductVersion() : std::string());
+        if (newVersion > recordedVersion) {
+            position->second = description;
+        }
+    }
+}
+
+void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
+    FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginServiceFactory::pluginDestroyed");
+    if (!destroyed) {
+        return;
+    }
+    if (plugin == nullptr) {
+        logMessage(NAVU_LOG_ERROR, "Zu zerstoerendes Plugin ist NULL");
+        return;
+    }
+    for (auto it = serviceMap.begin(); it != serviceMap.end();) {
+        if (it->second->getPlugin() == plugin) {
+            auto current = it++;
+            logMessage(NAVU_LOG_DEBUG, "PluginZerstoert, loesche Service \"",
+                       detail::serviceTypeName(current->second->getType()), "\" aus Bibliothek: ", plugin->getName());
+            serviceMap.erase(current);
+        } else {
+            ++it;
+        }
+    }
+}
+
+iface::IService* PluginServiceFactory::createServiceOfType(iface::PluginServiceType type, const std::string& key) {
+    detail::unloadOrphanedLibraries();
+    const std::vector<std::string> filters = filterList(key);
+    if (iface::IService* service = searchService(type, key)) {
+        return service;
+    }
+    for (const std::string& filter : filters) {
+        getPluginManager().registerPlugins(filter);
+        if (iface::IService* service = searchService(type, key)) {
+            return service;
+        }
+    }
+    return nullptr;
+}
+
+iface::IService* PluginServiceFactory::searchService(iface::PluginServiceType type, const std::string& key) {
+    // Every map key begins with its type's printed name and ":", so the
+    // descriptions of one type form one range, in the order of a full walk.
+    const std::string prefix = mapKeyPrefix(type);
+    for (auto it = serviceMap.lower_bound(prefix);
+         it != serviceMap.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+        RegexPluginServiceDescription& description = *it->second;
+        if (description.getType() != type || !description.checkCompetence(key)) {
+            continue;
+        }
+        if (iface::IService* service = instantiate(description)) {
+            return service;
+        }
+    }
+    return nullptr;
+}
+
+iface::IService* PluginServiceFactory::instantiate(RegexPluginServiceDescription& description) {
+    PluginV2* plugin = description.getPlugin();
+    if (plugin == nullptr) {
+        logMessage(NAVU_LOG_ERROR, "Der RegexPluginServiceDescription ist kein Plugin zugewiesen.");
+        return nullptr;
+    }
+    if (plugin->getSharedLib() == nullptr) {
+        logMessage(NAVU_LOG_ERROR, "Dem Plugin \"", plugin->getName(), "\" ist keine Bibliothek zugewiesen.");
+        return nullptr;
+    }
+    ScopedPluginUse use(*plugin);
+    const std::string& functionName = description.getServiceFactoryName();
+    auto factoryFunction =
+        detail::functionSymbol<iface::NavuServiceFactoryFunction>(*plugin->getSharedLib(), functionName);
+    if (factoryFunction == nullptr) {
+        logMessage(NAVU_LOG_ERROR, "Konnte die Funktion \"", functionName, "\" im Plugin \"", plugin->getName(),
+                   "\" nicht finden.");
+        return nullptr;
+    }
+    auto regexService = std::make_unique<RegexService>(&description);
+    iface::IService* service = factoryFunction(detail::libraryLogger(), regexService.get());
+    if (service == nullptr) {
+        logMessage(NAVU_LOG_ERROR, "Konnte konkreten Service ueber die Funktion \"", functionName, "\" im Plugin \"",
+                   plugin->getName(), "\" nicht instanziieren.");
+        return nullptr;
+    }
+    regexService.release();  // the new service owns it now
+    return service;
+}
+
+template <class T>
+T* PluginServiceFactory::createService(const std::string& key) {
+    iface::IService* service = getInstance()->createServiceOfType(ServiceTypeOf<T>::value, key);
+    if (service == nullptr) {
+        return nullptr;
+    }
+    T* typedService = dynamic_cast<T*>(service);
+    if (typedService == nullptr) {
+        // Nobody else would ever delete it, and it holds a use of its plugin.
+        delete service;
+    }
+    return typedService;
+}
+
+template NAVU_PLUGIN2_API iface::ISelectListService*
+PluginServiceFactory::createService<iface::ISelectListService>(const std::string& key);
+template NAVU_PLUGIN2_API iface::IDosnarDataProcessingService*
+PluginServiceFactory::createService<iface::IDosnarDataProcessingService>(const std::string& key);
+template NAVU_PLUGIN2_API iface::IFinanzamtsdatenService*
+PluginServiceFactory::createService<iface::IFinanzamtsdatenService>(const std::string& key);
+template NAVU_PLUGIN2_API iface::IProcessingInfoService*
+PluginServiceFactory::createService<iface::IProcessingInfoService>(const std::string& key);
+template NAVU_PLUGIN2_API iface::IFehlertextService*
+PluginServiceFactory::createService<iface::IFehlertextService>(const std::string& key);
+template NAVU_PLUGIN2_API iface::ISchemaResolverService*
+PluginServiceFactory::createService<iface::ISchemaResolverService>(const std::string& key);
+
+}  // namespace navu::plugin2

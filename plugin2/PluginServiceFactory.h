@@ -1,0 +1,82 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "plugin2/IPlugin2Observer.h"
+#include "plugin2/Plugin2Export.h"
+#include "plugin2/iface/IDosnarDataProcessingService.h"
+#include "plugin2/iface/IFehlertextService.h"
+#include "plugin2/iface/IFinanzamtsdatenService.h"
+#include "plugin2/iface/IProcessingInfoService.h"
+#include "plugin2/iface/ISchemaResolverService.h"
+#include "plugin2/iface/ISelectListService.h"
+#include "plugin2/iface/IService.h"
+#include "plugin2/iface/PluginServiceType.h"
+
+namespace navu::plugin2 {
+
+class PluginManager;
+class PluginV2;
+class RegexPluginServiceDescription;
+
+// The library's entry point for plugin services: a process-wide single
+// instance that owns the plugin manager, records the services of every plugin
+// the manager registers, and creates service objects for service keys.
+class NAVU_PLUGIN2_API PluginServiceFactory : public IPlugin2Observer {
+public:
+    // The single instance, constructed on the first call (which starts the
+    // plugin manager and registers the common-data plugin).
+    static PluginServiceFactory* getInstance();
+
+    PluginManager& getPluginManager();
+
+    // A new service of interface T competent for `key`, or null. Registers
+    // further plugins, selected by filters derived from the key, until a
+    // competent description is found. The caller owns the result and deletes
+    // it through its virtual destructor. T is one of ISelectListService,
+    // IDosnarDataProcessingService, IFinanzamtsdatenService,
+    // IProcessingInfoService, IFehlertextService, ISchemaResolverService.
+    template <class T>
+    static T* createService(const std::string& key);
+
+    // Removes itself as observer, then deletes the manager and every plugin record.
+    ~PluginServiceFactory() override;
+
+    // Records every service description of `plugin`; for a key recorded
+    // already, the plugin with the higher product version wins.
+    void pluginInstantiated(PluginV2* plugin) override;
+    // With `destroyed` true, forgets every description of `plugin`.
+    void pluginDestroyed(PluginV2* plugin, bool destroyed) override;
+
+    PluginServiceFactory(const PluginServiceFactory&) = delete;
+    PluginServiceFactory& operator=(const PluginServiceFactory&) = delete;
+
+private:
+    PluginServiceFactory();
+
+    // The first service that a competent description of `type` yields, trying
+    // the descriptions in key order; registers further plugins by the key's
+    // filters while none yields one.
+    iface::IService* createServiceOfType(iface::PluginServiceType type, const std::string& key);
+    iface::IService* searchService(iface::PluginServiceType type, const std::string& key);
+    iface::IService* instantiate(RegexPluginServiceDescription& description);
+
+    std::map<std::string, RegexPluginServiceDescription*> serviceMap;
+    PluginManager* pluginManager = nullptr;  // owned
+};
+
+extern template NAVU_PLUGIN2_API iface::ISelectListService*
+PluginServiceFactory::createService<iface::ISelectListService>(const std::string& key);
+extern template NAVU_PLUGIN2_API iface::IDosnarDataProcessingService*
+PluginServiceFactory::createService<iface::IDosnarDataProcessingService>(const std::string& key);
+extern template NAVU_PLUGIN2_API iface::IFinanzamtsdatenService*
+PluginServiceFactory::createService<iface::IFinanzamtsdatenService>(const std::string& key);
+extern template NAVU_PLUGIN2_API iface::IProcessingInfoService*
+PluginServiceFactory::createService<iface::IProcessingInfoService>(const std::string& key);
+extern template NAVU_PLUGIN2_API iface::IFehlertextService*
+PluginServiceFactory::createService<iface::IFehlertextService>(const std::string& key);
+extern template NAVU_PLUGIN2_API iface::ISchemaResolverService*
+PluginServiceFactory::createService<iface::ISchemaResolverService>(const std::string& key);
+
+}  // namespace navu::plugin2

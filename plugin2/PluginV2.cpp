@@ -1,0 +1,269 @@
+#include "plugin2/PluginV2.h"
+
+#include <map>
+#include <vector>
+
+#include "plugin2/FunctionSymbol.h"
+#include "plugin2/LibraryLog.h"
+#include "plugin2/RegexPluginServiceDescription.h"
+#include "plugin2/ServiceAnchor.h"
+#include "plugin2/iface/PluginEntryPoints.h"
+#include "toolkit/NavuPluginInitException.h"
+#include "toolkit/PathFunctions.h"
+#include "toolkit/SharedLib.h"
+#include "util/NavuVersion.h"
+
+namespace navu::plugin2 {
+
+using detail::FunctionTrace;
+using detail::logMessage;
+using navu::exception::NavuPluginInitException;
+using navu::tools::SharedLib;
+using navu::util::NavuVersion;
+
+namespace {
+
+const std::string& nullLibraryName() {
+    static const std::string text = "<NULL>";
+    return text;
+}
+
+}  // namespace
+
+PluginV2::PluginV2() = default;
+
+PluginV2::~PluginV2() {
+    FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginV2::~PluginV2");
+    if (serviceAnchor && serviceAnchor.use_count() > 1) {
+        // Services still refer to the descriptions and run code of the library.
+        serviceAnchor->adopt(std::move(descriptions), std::move(sharedLib));
+        descriptions.clear();
+    }
+    for (RegexPluginServiceDescription* description : descriptions) {
+        delete description;
+    }
+}
+
+const std::string& PluginV2::getInitFunctionName() {
+    static const std::string text = iface::kInitializeFunctionName;
+    return text;
+}
+
+iface::NavuPluginVersion PluginV2::getVersion() const { return iface::NAVU_PLUGIN_VERSION_2; }
+
+const std::string& PluginV2::getName() const { return name; }
+
+SharedLib* PluginV2::getSharedLib() { return sharedLib.get(); }
+
+const SharedLib* PluginV2::getSharedLib() const { return sharedLib.get(); }
+
+const std::string& PluginV2::getProductVersion() const { return productVersion; }
+
+const std::string& PluginV2::getFileVersion() const { return fileVersion; }
+
+void PluginV2::setOnLoadFuncName(const std::string& functionName) { onLoadFuncName = functionName; }
+
+void PluginV2::setOnUnloadFuncName(const std::string& functionName) { onUnloadFuncName = functionName; }
+
+void PluginV2::setVersion(const std::string& newProductVersion, const std::string& newFileVersion,
+                          const std::string& newMinCoreVersion) {
+    productVersion = newProductVersion;
+    fileVersion = newFileVersion;
+    minCoreVersion = newMinCoreVersion;
+}
+
+bool PluginV2::addRegexPluginServiceDescription(iface::PluginServiceType type, const std::string& serviceFactoryName,
+                                                const std::string& regex, const std::string& systemCheckInfo) {
+    FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginV2::addRegexPluginServiceDescription");
+    auto description = std::make_unique<RegexPluginServiceDescription>(type, serviceFactoryName, regex, systemCheckInfo);
+    description->setPlugin(this);
+    descriptions.push_back(description.get());
+    description.release();
+    return true;
+}
+
+const std::list<RegexPluginServiceDescription*>& PluginV2::getRegexPluginServiceDescriptions() const {
+    return descriptions;
+}
+
+void PluginV2::initialize(SharedLib& lib) {
+    FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginV2::initialize");
+    name = navu::tools::getOnlyFileNameOfFullFileName(lib.getName());
+
+    const bool loadedByThisCall = !lib.isLoaded() && lib.load();
+    if (!lib.isLoaded()) {
+        throw NavuPluginInitException(NAVU_ERR_PLUGIN_INIT, "Bibliothek " + lib.getName() +
+                                                                " konnte nicht geladen werden! Grund: " +
+                                                                lib.getLastError());
+    }
+    try {
+        auto initializeFunction = detail::functionSymbol<iface::NavuPlugin2InitializeFunction>(lib, getInitFunctionName());
+        if (initializeFunction == nullptr) {
+            throw NavuPluginInitException(NAVU_ERR_PLUGIN_INIT,
+                                          "Initialisierungsfunktion \"" + getInitFunctionName() + "\" nicht gefunden.");
+        }
+        if (!initializeFunction(this)) {
+            throw NavuPluginInitException(NAVU_ERR_PLUGIN_INIT,
+                                          "Fehler im Aufruf von \"" + getInitFunctionName() + "\".");
+        }
+        const navu_fehlercode versionResult = checkVersion();
+        if (versionResult != NAVU_OK) {
+            throw NavuPluginInitException(versionResult,
+                                          "Versionspruefung der Pluginbibliothek " + lib.getName() + " fehlgeschlagen");
+        }
+    } catch (...) {
+        if (loadedByThisCall) {
+            lib.unload();
+        }
+        throw;
+    }
+    sharedLib.reset(&lib);
+}
+
+navu_fehlercode PluginV2::checkVersion() const {
+    static const std::string operationName = "navu::plugin2::PluginV2::checkVersion";
+    static const std::unique_ptr<const NavuVersion> coreVersion(navu::util::getCoreVersion());
+    static const NavuVersion minPluginVersion(navu::util::getMinPluginVersion());
+
+    const NavuVersion pluginVersion(productVersion);
+    const NavuVersion requiredCoreVersion(minCoreVersion);
+    std::vector<std::string> messages;
+    if (!pluginVersion.isValid()) {
+        messages.push_back(operationName + ": Pluginversion nicht vorhanden oder ungueltig");
+    }
+    if (!requiredCoreVersion.isValid()) {
+        messages.push_back(operationName + ": Mindestkernversion nicht angegeben oder ungueltig");
+    }
+    if (messages.empty()) {
+        if (*coreVersion < requiredCoreVersion) {
+            messages.push_back(operationName + ": Die NAvU-Kernbibliotheken haben die Version " +
+                               coreVersion->toString() + ", aber die Pluginbibliothek setzt mindestens Version " +
+                               requiredCoreVersion.toString() + " voraus");
+        }
+        if (pluginVersion < minPluginVersion) {
+            messages.push_back(operationName + ": Die Pluginbibliothek hat die Version " + pluginVersion.toString() +
+                               ", aber der NAvU-Kern setzt mindestens Version " + minPluginVersion.toString() +
+                               " voraus");
+        }
+    }
+    if (messages.empty()) {
+        return NAVU_OK;
+    }
+    for (const std::string& message : messages) {
+        logMessage(NAVU_LOG_ERROR, message);
+    }
+    return NAVU_ERR_PLUGIN_VERSION_CHECK;
+}
+
+std::shared_ptr<detail::ServiceAnchor> PluginV2::getServiceAnchor() {
+    if (!serviceAnchor) {
+        serviceAnchor = std::make_shared<detail::ServiceAnchor>();
+    }
+    return serviceAnchor;
+}
+
+const std::string& PluginV2::libraryNameOrNull() const {
+    return sharedLib ? sharedLib->getName() : nullLibraryName();
+}
+
+void PluginV2::notifyUse() {
+    FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginV2::notifyUse");
+    if (!sharedLib) {
+        logMessage(NAVU_LOG_ERROR, "navu::plugin2::PluginV2::notifyUse", ": Fuer das Plugin ", name,
+                   " ist keine Bibliothek angegeben");
+        return;
+    }
+    const std::string& libraryName = sharedLib->getName();
+    const bool firstUse = useCount == 0;
+    ++useCount;
+    if (firstUse) {
+        logMessage(NAVU_LOG_INFO, "PluginV2  Lade Bibliothek: ", libraryName);
+        if (sharedLib->isLoaded() || sharedLib->load()) {
+            if (!onLoadFuncName.empty()) {
+                auto onLoad = detail::functionSymbol<iface::NavuPluginLifecycleFunction>(*sharedLib, onLoadFuncName);
+                if (onLoad != nullptr) {
+                    try {
+                        onLoad();
+                    } catch (...) {
+                        // The caller never got this use, so it must not stay counted.
+                        --useCount;
+                        throw;
+                    }
+                } else {
+                    logMessage(NAVU_LOG_WARNING, "Konnte Onload-Funktion in Bibliothek: ", libraryName, " nicht laden.");
+                }
+            }
+        } else {
+            logMessage(NAVU_LOG_WARNING, "Konnte Bibliothek: ", libraryName, " nicht laden: ",
+                       sharedLib->getLastError());
+        }
+    } else {
+        logMessage(NAVU_LOG_DEBUG, "Bibliothek: ", libraryName, "ist schon geladen.");
+    }
+    logMessage(NAVU_LOG_DEBUG, "Bibliothek: ", libraryName, ", useCount = ", useCount, ".");
+}
+
+void PluginV2::release() {
+    FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginV2::release");
+    if (useCount > 0) {
+        --useCount;
+    } else {
+        logMessage(NAVU_LOG_WARNING, "PluginV2, Bibliothek: ", libraryNameOrNull(), ": Ungueltiger Referenzzaehler: ",
+                   useCount);
+    }
+    logMessage(NAVU_LOG_DEBUG, "Bibliothek: ", libraryNameOrNull(), ", useCount = ", useCount, ".");
+}
+
+bool PluginV2::isInUse() const {
+    FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginV2::isInUse");
+    return useCount > 0 && sharedLib && sharedLib->isLoaded();
+}
+
+bool PluginV2::unloadLib() {
+    FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginV2::unloadLib");
+    if (!sharedLib) {
+        logMessage(NAVU_LOG_ERROR, "navu::plugin2::PluginV2::unloadLib", ": Fuer das Plugin ", name,
+                   " ist keine Bibliothek angegeben");
+        return true;
+    }
+    const std::string& libraryName = sharedLib->getName();
+    if (useCount != 0) {
+        logMessage(NAVU_LOG_INFO, "PluginV2  Bibliothek ", libraryName,
+                   " soll entladen werden, wird aber noch benutzt. Zaehlerstand: ", useCount);
+        return false;
+    }
+    if (!onUnloadFuncName.empty()) {
+        auto onUnload = detail::functionSymbol<iface::NavuPluginLifecycleFunction>(*sharedLib, onUnloadFuncName);
+        if (onUnload != nullptr) {
+            onUnload();
+        } else {
+            logMessage(NAVU_LOG_WARNING, "Konnte OnUnload-Funktion in Bibliothek ", libraryName, " nicht laden.");
+        }
+    }
+    if (!sharedLib->unload()) {
+        logMessage(NAVU_LOG_WARNING, "Konnte Bibliothek ", libraryName, " nicht entladen: ", sharedLib->getLastError());
+        return false;
+    }
+    return true;
+}
+
+std::string PluginV2::toString() const {
+    std::map<int, unsigned> countsByType;
+    for (const RegexPluginServiceDescription* description : descriptions) {
+        ++countsByType[static_cast<int>(description->getType())];
+    }
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    stream << "Typ:                  PluginV2\n"
+           << "Name:                 " << name << "\n"
+           << "Produktversion:       " << productVersion << "\n"
+           << "Dateiversion:         " << fileVersion << "\n"
+           << "Bibliothek:           " << libraryNameOrNull() << "\n"
+           << "Registrierte Dienste: \n";
+    for (const auto& [type, count] : countsByType) {
+        stream << static_cast<iface::PluginServiceType>(type) << ": " << count << "\n";
+    }
+    return stream.str();
+}
+
+}  // namespace navu::plugin2

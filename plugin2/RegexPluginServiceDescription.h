@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <boost/xpressive/xpressive_fwd.hpp>
+
+#include "plugin2/Plugin2Export.h"
+#include "plugin2/iface/PluginServiceType.h"
+
+namespace navu::plugin2 {
+
+class PluginV2;
+
+// One service a plugin announced: its type, the exported function that
+// creates it, its competence pattern and free system check information. The
+// pattern is compiled once, case-insensitive; copies share the compiled form.
+class NAVU_PLUGIN2_API RegexPluginServiceDescription {
+public:
+    // Throws the regular-expression library's error when `regex` does not compile.
+    RegexPluginServiceDescription(iface::PluginServiceType type, const std::string& serviceFactoryName,
+                                  const std::string& regex, const std::string& systemCheckInfo);
+
+    iface::PluginServiceType getType() const;
+    const std::string& getServiceFactoryName() const;
+    const std::string& getRegex() const;
+    const std::string& getSystemCheckInfo() const;
+    const boost::xpressive::sregex& getCompiledRegex() const;
+
+    // The plugin record that announced the service; null until set.
+    PluginV2* getPlugin();
+    void setPlugin(PluginV2* plugin);
+
+    // True when the pattern matches the whole of `key`, letters in any case.
+    bool checkCompetence(const std::string& key) const;
+
+private:
+    PluginV2* plugin = nullptr;
+    iface::PluginServiceType type;
+    std::string serviceFactoryName;
+    std::string regex;
+    std::shared_ptr<const boost::xpressive::sregex> compiledRegex;
+    std::string systemCheckInfo;
+};
+
+}  // namespace navu::plugin2

@@ -1,0 +1,27 @@
+#include "plugin2/RegexService.h"
+
+#include "plugin2/PluginV2.h"
+#include "plugin2/RegexPluginServiceDescription.h"
+#include "plugin2/ServiceAnchor.h"
+
+namespace navu::plugin2 {
+
+RegexService::RegexService(RegexPluginServiceDescription* description) : description(description) {
+    if (description != nullptr && description->getPlugin() != nullptr) {
+        anchor = description->getPlugin()->getServiceAnchor();
+        description->getPlugin()->notifyUse();
+    }
+}
+
+RegexService::~RegexService() {
+    if (description != nullptr && description->getPlugin() != nullptr) {
+        description->getPlugin()->release();
+    }
+    description = nullptr;
+}
+
+bool RegexService::isAvailable() const { return true; }
+
+std::string RegexService::getInfos() { return description != nullptr ? description->getSystemCheckInfo() : std::string(); }
+
+}  // namespace navu::plugin2

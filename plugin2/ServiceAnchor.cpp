@@ -1,0 +1,38 @@
+#include "plugin2/ServiceAnchor.h"
+
+#include <vector>
+
+#include "plugin2/RegexPluginServiceDescription.h"
+
+namespace navu::plugin2::detail {
+
+namespace {
+
+std::vector<std::unique_ptr<navu::tools::SharedLib>>& librariesToUnload() {
+    static std::vector<std::unique_ptr<navu::tools::SharedLib>> libraries;
+    return libraries;
+}
+
+}  // namespace
+
+ServiceAnchor::~ServiceAnchor() {
+    for (RegexPluginServiceDescription* description : orphanedDescriptions) {
+        delete description;
+    }
+    if (orphanedLibrary) {
+        librariesToUnload().push_back(std::move(orphanedLibrary));
+    }
+}
+
+void ServiceAnchor::adopt(std::list<RegexPluginServiceDescription*> descriptions,
+                          std::unique_ptr<navu::tools::SharedLib> library) {
+    for (RegexPluginServiceDescription* description : descriptions) {
+        description->setPlugin(nullptr);
+    }
+    orphanedDescriptions.splice(orphanedDescriptions.end(), descriptions);
+    orphanedLibrary = std::move(library);
+}
+
+void unloadOrphanedLibraries() { librariesToUnload().clear(); }
+
+}  // namespace navu::plugin2::detail

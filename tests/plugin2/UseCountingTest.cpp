@@ -1,0 +1,282 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "plugin2/FunctionSymbol.h"
+#include "plugin2/RegexPluginServiceDescription.h"
+#include "plugin2/RegexService.h"
+#include "plugin2/iface/ISelectListService.h"
+#include "plugin2/iface/PluginEntryPoints.h"
+#include "tests/plugin2/TestablePluginV2.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PluginTree.h"
+
+using navu::plugin2::RegexPluginServiceDescription;
+using navu::plugin2::RegexService;
+using navutest::LogCapture;
+using navutest::LogLine;
+using navutest::PluginTree;
+using navutest::TestablePluginV2;
+using ::testing::ElementsAre;
+using namespace navu::plugin2::iface;
+
+namespace {
+
+struct LifecycleCounts {
+    int loads = -1;
+    int unloads = -1;
+};
+
+// A lifecycle plugin initialised and then unloaded, as the manager leaves
+// every plugin but the common-data one after registering it.
+class UseCounting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = tree.addPlugin("checkLifecycle", "checkLifecycle.dll");
+        record.initializeFrom(path);
+        ASSERT_TRUE(record.unloadLib());
+        ASSERT_FALSE(navutest::isMapped(path));
+    }
+
+    // Reads the counters of the loaded plugin library.
+    LifecycleCounts counts() {
+        using CountsFunction = void (*)(int*, int*);
+        LifecycleCounts result;
+        auto function = navu::plugin2::detail::functionSymbol<CountsFunction>(*record.getSharedLib(), "testLifecycleCounts");
+        if (function == nullptr) {
+            ADD_FAILURE() << "library not loaded";
+            return result;
+        }
+        function(&result.loads, &result.unloads);
+        return result;
+    }
+
+    PluginTree tree;
+    std::string path;
+    TestablePluginV2 record;
+};
+
+TEST_F(UseCounting, ThreeUsesLoadOnceAndCallOnLoadOnce) {
+    LogCapture log{NAVU_LOG_DEBUG};
+    record.notifyUse();
+    record.notifyUse();
+    record.notifyUse();
+
+    EXPECT_TRUE(record.isInUse());
+    // Unmapped after the unload in SetUp, so the counters started again at 0.
+    EXPECT_EQ(counts().loads, 1);
+    EXPECT_EQ(counts().unloads, 0);
+    EXPECT_THAT(log.lines(), ElementsAre(LogLine{2, "PluginV2  Lade Bibliothek: " + path},
+                                         LogLine{1, "Bibliothek: " + path + ", useCount = 1."},
+                                         LogLine{1, "Bibliothek: " + path + "ist schon geladen."},
+                                         LogLine{1, "Bibliothek: " + path + ", useCount = 2."},
+                                         LogLine{1, "Bibliothek: " + path + "ist schon geladen."},
+                                         LogLine{1, "Bibliothek: " + path + ", useCount = 3."}));
+
+    log.clear();
+    record.release();
+    record.release();
+    record.release();
+    EXPECT_FALSE(record.isInUse());
+    EXPECT_TRUE(record.getSharedLib()->isLoaded());
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"Bibliothek: " + path + ", useCount = 2.",
+                                                     "Bibliothek: " + path + ", useCount = 1.",
+                                                     "Bibliothek: " + path + ", useCount = 0."}));
+}
+
+TEST_F(UseCounting, UnloadIsRefusedWhileInUseAndRunsOnUnloadOncePerRealUnload) {
+    record.notifyUse();
+    record.notifyUse();
+    {
+        LogCapture log{NAVU_LOG_DEBUG};
+        EXPECT_FALSE(record.unloadLib());
+        EXPECT_THAT(log.lines(),
+                    ElementsAre(LogLine{2, "PluginV2  Bibliothek " + path +
+                                               " soll entladen werden, wird aber noch benutzt. Zaehlerstand: 2"}));
+    }
+    EXPECT_TRUE(navutest::isMapped(path));
+    EXPECT_EQ(counts().unloads, 0);
+
+    record.release();
+    record.release();
+    EXPECT_TRUE(record.unloadLib());
+    EXPECT_FALSE(navutest::isMapped(path));
+
+    // Loaded again by the next use: fresh counters, so on-load ran once more
+    // and the on-unload of the unload before is gone with the old mapping.
+    record.notifyUse();
+    EXPECT_EQ(counts().loads, 1);
+    record.release();
+}
+
+TEST_F(UseCounting, ReleaseWithoutUseKeepsTheCountAtZero) {
+    LogCapture log{NAVU_LOG_DEBUG};
+    record.release();
+    EXPECT_THAT(log.lines(), ElementsAre(LogLine{3, "PluginV2, Bibliothek: " + path + ": Ungueltiger Referenzzaehler: 0"},
+                                         LogLine{1, "Bibliothek: " + path + ", useCount = 0."}));
+    EXPECT_TRUE(record.unloadLib());
+}
+
+TEST_F(UseCounting, FailedFirstLoadIsCountedButNotLoaded) {
+    std::filesystem::remove(path);
+    LogCapture log{NAVU_LOG_DEBUG};
+    record.notifyUse();
+
+    EXPECT_FALSE(record.isInUse());
+    EXPECT_FALSE(record.getSharedLib()->isLoaded());
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_EQ(log.lines()[1], (LogLine{3, "Konnte Bibliothek: " + path + " nicht laden: " +
+                                              record.getSharedLib()->getLastError()}));
+    EXPECT_EQ(log.lines()[2], (LogLine{1, "Bibliothek: " + path + ", useCount = 1."}));
+
+    log.clear();
+    record.notifyUse();
+    EXPECT_THAT(log.texts(), ElementsAre("Bibliothek: " + path + "ist schon geladen.",
+                                         "Bibliothek: " + path + ", useCount = 2."));
+    EXPECT_FALSE(record.unloadLib());
+    record.release();
+    EXPECT_FALSE(record.unloadLib());
+    record.release();
+    log.clear();
+    EXPECT_TRUE(record.unloadLib());
+}
+
+TEST(UseCountingEdges, MissingOnLoadAndOnUnloadFunctionsAreLoggedNotFatal) {
+    PluginTree tree;
+    const std::string path = tree.addPlugin("checkMissingLifecycle", "checkMissingLifecycle.dll");
+    TestablePluginV2 record;
+    record.initializeFrom(path);
+    LogCapture log{NAVU_LOG_WARNING};
+
+    EXPECT_TRUE(record.unloadLib());
+    record.notifyUse();
+    EXPECT_TRUE(record.isInUse());
+    record.release();
+
+    EXPECT_THAT(log.lines(), ElementsAre(LogLine{3, "Konnte OnUnload-Funktion in Bibliothek " + path + " nicht laden."},
+                                         LogLine{3, "Konnte Onload-Funktion in Bibliothek: " + path + " nicht laden."}));
+}
+
+TEST(UseCountingEdges, RecordWithoutLibraryCountsNothing) {
+    TestablePluginV2 record;
+    LogCapture log{NAVU_LOG_DEBUG};
+    record.notifyUse();
+    EXPECT_FALSE(record.isInUse());
+    EXPECT_TRUE(record.unloadLib());
+    record.release();
+    EXPECT_THAT(log.lines(),
+                ElementsAre(LogLine{4, "navu::plugin2::PluginV2::notifyUse: Fuer das Plugin  ist keine Bibliothek angegeben"},
+                            LogLine{4, "navu::plugin2::PluginV2::unloadLib: Fuer das Plugin  ist keine Bibliothek angegeben"},
+                            LogLine{3, "PluginV2, Bibliothek: <NULL>: Ungueltiger Referenzzaehler: 0"},
+                            LogLine{1, "Bibliothek: <NULL>, useCount = 0."}));
+}
+
+TEST_F(UseCounting, RegexServiceHoldsExactlyOneUse) {
+    RegexPluginServiceDescription* description = record.getRegexPluginServiceDescriptions().front();
+    {
+        RegexService service(description);
+        EXPECT_TRUE(record.isInUse());
+        EXPECT_FALSE(record.unloadLib());
+        EXPECT_TRUE(service.isAvailable());
+        EXPECT_EQ(service.getInfos(), "");
+    }
+    LogCapture log{NAVU_LOG_DEBUG};
+    EXPECT_TRUE(record.unloadLib());
+    EXPECT_TRUE(log.textsAt(NAVU_LOG_WARNING).empty());
+}
+
+TEST_F(UseCounting, ServiceMadeInPluginConvertsToItsInterface) {
+    record.notifyUse();
+    auto factory = navu::plugin2::detail::functionSymbol<NavuServiceFactoryFunction>(*record.getSharedLib(),
+                                                                                     "createSelectList");
+    ASSERT_NE(factory, nullptr);
+    IService* service = factory(nullptr, new RegexService(record.getRegexPluginServiceDescriptions().front()));
+    auto* selectList = dynamic_cast<ISelectListService*>(service);
+    ASSERT_NE(selectList, nullptr);
+    EXPECT_EQ(selectList->getEntries("Land"), (std::vector<std::string>{"lifecycle", "Land"}));
+    delete service;
+    record.release();
+    EXPECT_TRUE(record.unloadLib());
+}
+
+TEST(RegexServiceWithoutPlugin, TouchesNoPlugin) {
+    LogCapture log{NAVU_LOG_DEBUG};
+    {
+        RegexService service(nullptr);
+        EXPECT_TRUE(service.isAvailable());
+        EXPECT_EQ(service.getInfos(), "");
+    }
+    RegexPluginServiceDescription orphan(NAVU_SELECTLIST_SERVICE, "f", "x", "info");
+    {
+        RegexService service(&orphan);
+        EXPECT_EQ(service.getInfos(), "info");
+    }
+    EXPECT_TRUE(log.lines().empty());
+}
+
+struct CompetenceCase {
+    const char* pattern;
+    const char* key;
+    bool competent;
+};
+
+class Competence : public ::testing::TestWithParam<CompetenceCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Competence,
+                         ::testing::Values(CompetenceCase{"abc", "ABC", true}, CompetenceCase{"abc", "abcd", false},
+                                           CompetenceCase{"abc", "xabc", false}, CompetenceCase{"ab.*", "ABX", true},
+                                           CompetenceCase{"", "", true}, CompetenceCase{"", "a", false},
+                                           CompetenceCase{"ESt_20(24|25)_.*", "est_2025_Anlage", true},
+                                           CompetenceCase{"ESt_20(24|25)_.*", "ESt_2023_Anlage", false},
+                                           CompetenceCase{"a.b", "a\nb", true}));
+
+TEST_P(Competence, WholeKeyCaseInsensitive) {
+    const CompetenceCase& competenceCase = GetParam();
+    const RegexPluginServiceDescription description(NAVU_SELECTLIST_SERVICE, "f", competenceCase.pattern, "");
+    EXPECT_EQ(description.checkCompetence(competenceCase.key), competenceCase.competent)
+        << competenceCase.pattern << " / " << competenceCase.key;
+}
+
+TEST(CompetencePattern, ThatDoesNotCompileMakesNoDescription) {
+    EXPECT_THROW(RegexPluginServiceDescription(NAVU_SELECTLIST_SERVICE, "f", "ESt_(2025", ""), std::exception);
+}
+
+TEST(CompetencePattern, IsCompiledOnceAndSharedByCopies) {
+    const RegexPluginServiceDescription original(FEHLERTEXT_SERVICE, "createText", "F.*", "info");
+    const boost::xpressive::sregex* compiled = &original.getCompiledRegex();
+    EXPECT_TRUE(original.checkCompetence("Fehler"));
+    EXPECT_EQ(&original.getCompiledRegex(), compiled);
+
+    const RegexPluginServiceDescription copy = original;
+    EXPECT_EQ(&copy.getCompiledRegex(), compiled);
+    EXPECT_EQ(copy.getRegex(), "F.*");
+    EXPECT_EQ(copy.getServiceFactoryName(), "createText");
+    EXPECT_EQ(copy.getSystemCheckInfo(), "info");
+    EXPECT_TRUE(copy.checkCompetence("fehler"));
+}
+
+struct TypeNameCase {
+    int value;
+    const char* printed;
+};
+
+TEST(PluginServiceTypeNames, PrintTheEnumeratorOrUnbekannt) {
+    const TypeNameCase cases[] = {{0, "UNBEKANNT"},
+                                  {1, "NAVU_SELECTLIST_SERVICE"},
+                                  {2, "NAVU_DOSNARDATAPROCESSING_SERVICE"},
+                                  {3, "NAVU_FINANZAMTSDATEN_SERVICE"},
+                                  {4, "PROCESSINGINFO_SERVICE"},
+                                  {5, "FEHLERTEXT_SERVICE"},
+                                  {6, "UNBEKANNT"},
+                                  {7, "SCHEMA_RESOLVER_SERVICE"},
+                                  {8, "UNBEKANNT"},
+                                  {-1, "UNBEKANNT"}};
+    for (const TypeNameCase& typeCase : cases) {
+        std::ostringstream stream;
+        stream << static_cast<PluginServiceType>(typeCase.value);
+        EXPECT_EQ(stream.str(), typeCase.printed) << typeCase.value;
+    }
+}
+
+}  // namespace
