@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace navu::tool {
+
+// The options every subcommand shares.
+struct CommonOptions {
+    // The toolkit's home directory; the plugins are searched in "plugins2" below it.
+    std::optional<std::string> homeDirectory;
+    // The plugin search path, set on the plugin manager directly.
+    std::optional<std::string> pluginDirectory;
+    // The lowest level of the library's own log shown on standard error.
+    std::optional<int> logLevel;
+};
+
+}  // namespace navu::tool

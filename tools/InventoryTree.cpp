@@ -1,0 +1,25 @@
+#include "tools/InventoryTree.h"
+
+#include "tools/Inventory.h"
+
+namespace navu::tool {
+
+void InventoryTree::print(std::ostream& out) const {
+    for (const auto& [plugin, services] : inventory.byPlugin()) {
+        out << "Plugin " << plugin << '\n';
+        for (const InventoryService& service : services) {
+            out << "  Service " << service.type << '\n';
+            out << "    Competence pattern: " << service.pattern << '\n';
+            if (service.systemCheck.empty()) {
+                out << "    System check information: none\n";
+                continue;
+            }
+            out << "    System check information:\n";
+            for (const auto& [key, value] : service.systemCheck) {
+                out << "      " << key << ": " << value << '\n';
+            }
+        }
+    }
+}
+
+}  // namespace navu::tool
