@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ struct WriterCase {
     std::function<void(DataStringWriter&)> write;
     std::string expected;
 };
+
+void PrintTo(const WriterCase& testCase, std::ostream* stream) {
+    *stream << testCase.name;
+}
 
 class DataStringWriterBytes : public ::testing::TestWithParam<WriterCase> {};
 
@@ -190,6 +195,10 @@ struct ReaderCase {
     std::vector<std::string> tokens;
 };
 
+void PrintTo(const ReaderCase& testCase, std::ostream* stream) {
+    *stream << testCase.name;
+}
+
 class DataStringReaderTokens : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(DataStringReaderTokens, ReadsExpectedTokens) {
@@ -207,6 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"OnlyFileSeparatorCountsFirst", GS + "a" + FS + "b", {"V(\x1d" "a)", "S0", "V(b)", "E", "E"}},
         ReaderCase{"JumpOfTwoLevelsIsText", FS + RS + "a" + GS + US + "b" + RS,
                    {"S0", "V(\x1e" "a)", "S1", "V(\x1f" "b)", "S2", "E", "E"}},
+        ReaderCase{"UpwardJumpOfTwoLevelsIsText", FS + GS + RS + "a" + FS + "b" + GS,
+                   {"S0", "S1", "S2", "V(a\x1c" "b)", "S1", "E", "E"}},
         ReaderCase{"DeepestAndBack", FS + GS + RS + US + "u" + US + RS + GS + FS,
                    {"S0", "S1", "S2", "S3", "V(u)", "S3", "S2", "S1", "S0", "E", "E"}},
         ReaderCase{"GroupSeparatorInsideALevelZeroValueSplitsIt", FS + "a" + GS + "b" + FS,
@@ -218,6 +229,10 @@ struct ParserCase {
     std::string text;
     DataStringMap expected;
 };
+
+void PrintTo(const ParserCase& testCase, std::ostream* stream) {
+    *stream << testCase.name;
+}
 
 class DataStringParserEntries : public ::testing::TestWithParam<ParserCase> {};
 

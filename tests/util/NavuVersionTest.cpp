@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ struct ParseCase {
     std::vector<std::int16_t> components;
     const char* printed;
 };
+
+void PrintTo(const ParseCase& testCase, std::ostream* stream) {
+    *stream << "\"" << testCase.text << "\"";
+}
 
 class NavuVersionParsing : public ::testing::TestWithParam<ParseCase> {};
 
@@ -71,6 +76,10 @@ struct OrderCase {
     const char* higher;
 };
 
+void PrintTo(const OrderCase& testCase, std::ostream* stream) {
+    *stream << "\"" << testCase.lower << "\" < \"" << testCase.higher << "\"";
+}
+
 class NavuVersionOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(NavuVersionOrder, AllSixOperatorsAgree) {
@@ -98,6 +107,10 @@ struct EqualCase {
     const char* first;
     const char* second;
 };
+
+void PrintTo(const EqualCase& testCase, std::ostream* stream) {
+    *stream << "\"" << testCase.first << "\" == \"" << testCase.second << "\"";
+}
 
 class NavuVersionEquality : public ::testing::TestWithParam<EqualCase> {};
 

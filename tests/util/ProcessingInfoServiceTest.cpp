@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,10 @@ struct ValueCase {
     std::function<std::string(const ProcessingInfoService&)> read;
     std::string answer;
 };
+
+void PrintTo(const ValueCase& testCase, std::ostream* stream) {
+    *stream << testCase.name;
+}
 
 class ProcessingInfoValues : public ::testing::TestWithParam<ValueCase> {};
 

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <locale>
+#include <ostream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -112,6 +113,10 @@ struct BooleanCase {
     bool expected;
 };
 
+void PrintTo(const BooleanCase& testCase, std::ostream* stream) {
+    *stream << "\"" << testCase.text << "\" default " << testCase.defaultValue;
+}
+
 class BooleanReading : public ::testing::TestWithParam<BooleanCase> {};
 
 TEST_P(BooleanReading, GivesTheWordOrTheDefault) {
@@ -134,6 +139,10 @@ struct IntegerCase {
     int defaultValue;
     int expected;
 };
+
+void PrintTo(const IntegerCase& testCase, std::ostream* stream) {
+    *stream << "\"" << testCase.text << "\" default " << testCase.defaultValue;
+}
 
 class IntegerReading : public ::testing::TestWithParam<IntegerCase> {};
 
@@ -158,6 +167,10 @@ struct SizeCase {
     unsigned int defaultValue;
     unsigned int expected;
 };
+
+void PrintTo(const SizeCase& testCase, std::ostream* stream) {
+    *stream << "\"" << testCase.text << "\" default " << testCase.defaultValue;
+}
 
 class SizeReading : public ::testing::TestWithParam<SizeCase> {};
 
