@@ -23,9 +23,10 @@ DataStringToken DataStringReader::nextToken() {
     const std::int32_t highestLevel = level < kDeepestLevel ? level + 1 : kDeepestLevel;
     const unsigned char lowestByte = static_cast<unsigned char>(dataStringSeparators[lowestLevel]);
     const unsigned char highestByte = static_cast<unsigned char>(dataStringSeparators[highestLevel]);
-    const auto isSeparator = [lowestByte, highestByte](char character) {
-        const auto byte = static_cast<unsigned char>(character);
-        return byte >= lowestByte && byte <= highestByte;
+    const unsigned int span = static_cast<unsigned int>(highestByte - lowestByte);
+    // One unsigned comparison tests both ends of the range.
+    const auto isSeparator = [lowestByte, span](char character) {
+        return static_cast<unsigned int>(static_cast<unsigned char>(character) - lowestByte) <= span;
     };
 
     const char* const text = source.data();
@@ -35,11 +36,14 @@ DataStringToken DataStringReader::nextToken() {
         token.clear();
         return static_cast<DataStringToken>(level);
     }
+    // A local end index lets the scan stay in a register.
     const std::size_t begin = position;
-    do {
-        ++position;
-    } while (position < size && !isSeparator(text[position]));
-    token.assign(text + begin, position - begin);
+    std::size_t end = begin + 1;
+    while (end < size && !isSeparator(text[end])) {
+        ++end;
+    }
+    position = end;
+    token.assign(text + begin, end - begin);
     return DATASTRING_VALUE;
 }
 
