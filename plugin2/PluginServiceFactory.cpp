@@ -22,6 +22,8 @@ using detail::logMessage;
 
 namespace {
 
+using ServiceMap = std::map<std::string, RegexPluginServiceDescription*>;
+
 template <class T>
 struct ServiceTypeOf;
 template <>
@@ -82,6 +84,72 @@ public:
 private:
     PluginV2& plugin;
 };
+
+iface::IService* instantiate(RegexPluginServiceDescription& description) {
+    PluginV2* plugin = description.getPlugin();
+    if (plugin == nullptr) {
+        logMessage(NAVU_LOG_ERROR, "Der RegexPluginServiceDescription ist kein Plugin zugewiesen.");
+        return nullptr;
+    }
+    if (plugin->getSharedLib() == nullptr) {
+        logMessage(NAVU_LOG_ERROR, "Dem Plugin \"", plugin->getName(), "\" ist keine Bibliothek zugewiesen.");
+        return nullptr;
+    }
+    ScopedPluginUse use(*plugin);
+    const std::string& functionName = description.getServiceFactoryName();
+    auto factoryFunction =
+        detail::functionSymbol<iface::NavuServiceFactoryFunction>(*plugin->getSharedLib(), functionName);
+    if (factoryFunction == nullptr) {
+        logMessage(NAVU_LOG_ERROR, "Konnte die Funktion \"", functionName, "\" im Plugin \"", plugin->getName(),
+                   "\" nicht finden.");
+        return nullptr;
+    }
+    auto regexService = std::make_unique<RegexService>(&description);
+    iface::IService* service = factoryFunction(detail::libraryLogger(), regexService.get());
+    if (service == nullptr) {
+        logMessage(NAVU_LOG_ERROR, "Konnte konkreten Service ueber die Funktion \"", functionName, "\" im Plugin \"",
+                   plugin->getName(), "\" nicht instanziieren.");
+        return nullptr;
+    }
+    regexService.release();  // the new service owns it now
+    return service;
+}
+
+iface::IService* searchService(ServiceMap& serviceMap, iface::PluginServiceType type, const std::string& key) {
+    // Every map key begins with its type's printed name and ":", so the
+    // descriptions of one type form one range, in the order of a full walk.
+    const std::string prefix = mapKeyPrefix(type);
+    for (auto it = serviceMap.lower_bound(prefix);
+         it != serviceMap.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+        RegexPluginServiceDescription& description = *it->second;
+        if (description.getType() != type || !description.checkCompetence(key)) {
+            continue;
+        }
+        if (iface::IService* service = instantiate(description)) {
+            return service;
+        }
+    }
+    return nullptr;
+}
+
+// The first service that a competent description of `type` yields, trying
+// the descriptions in key order; registers further plugins by the key's
+// filters while none yields one.
+iface::IService* createServiceOfType(ServiceMap& serviceMap, PluginManager& manager, iface::PluginServiceType type,
+                                     const std::string& key) {
+    detail::unloadOrphanedLibraries();
+    const std::vector<std::string> filters = filterList(key);
+    if (iface::IService* service = searchService(serviceMap, type, key)) {
+        return service;
+    }
+    for (const std::string& filter : filters) {
+        manager.registerPlugins(filter);
+        if (iface::IService* service = searchService(serviceMap, type, key)) {
+            return service;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -156,71 +224,11 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
     }
 }
 
-iface::IService* PluginServiceFactory::createServiceOfType(iface::PluginServiceType type, const std::string& key) {
-    detail::unloadOrphanedLibraries();
-    const std::vector<std::string> filters = filterList(key);
-    if (iface::IService* service = searchService(type, key)) {
-        return service;
-    }
-    for (const std::string& filter : filters) {
-        getPluginManager().registerPlugins(filter);
-        if (iface::IService* service = searchService(type, key)) {
-            return service;
-        }
-    }
-    return nullptr;
-}
-
-iface::IService* PluginServiceFactory::searchService(iface::PluginServiceType type, const std::string& key) {
-    // Every map key begins with its type's printed name and ":", so the
-    // descriptions of one type form one range, in the order of a full walk.
-    const std::string prefix = mapKeyPrefix(type);
-    for (auto it = serviceMap.lower_bound(prefix);
-         it != serviceMap.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
-        RegexPluginServiceDescription& description = *it->second;
-        if (description.getType() != type || !description.checkCompetence(key)) {
-            continue;
-        }
-        if (iface::IService* service = instantiate(description)) {
-            return service;
-        }
-    }
-    return nullptr;
-}
-
-iface::IService* PluginServiceFactory::instantiate(RegexPluginServiceDescription& description) {
-    PluginV2* plugin = description.getPlugin();
-    if (plugin == nullptr) {
-        logMessage(NAVU_LOG_ERROR, "Der RegexPluginServiceDescription ist kein Plugin zugewiesen.");
-        return nullptr;
-    }
-    if (plugin->getSharedLib() == nullptr) {
-        logMessage(NAVU_LOG_ERROR, "Dem Plugin \"", plugin->getName(), "\" ist keine Bibliothek zugewiesen.");
-        return nullptr;
-    }
-    ScopedPluginUse use(*plugin);
-    const std::string& functionName = description.getServiceFactoryName();
-    auto factoryFunction =
-        detail::functionSymbol<iface::NavuServiceFactoryFunction>(*plugin->getSharedLib(), functionName);
-    if (factoryFunction == nullptr) {
-        logMessage(NAVU_LOG_ERROR, "Konnte die Funktion \"", functionName, "\" im Plugin \"", plugin->getName(),
-                   "\" nicht finden.");
-        return nullptr;
-    }
-    auto regexService = std::make_unique<RegexService>(&description);
-    iface::IService* service = factoryFunction(detail::libraryLogger(), regexService.get());
-    if (service == nullptr) {
-        logMessage(NAVU_LOG_ERROR, "Konnte konkreten Service ueber die Funktion \"", functionName, "\" im Plugin \"",
-                   plugin->getName(), "\" nicht instanziieren.");
-        return nullptr;
-    }
-    regexService.release();  // the new service owns it now
-    return service;
-}
-
 template <class T>
 T* PluginServiceFactory::createService(const std::string& key) {
-    iface::IService* service = getInstance()->createServiceOfType(ServiceTypeOf<T>::value, key);
+    PluginServiceFactory* factory = getInstance();
+    iface::IService* service =
+        createServiceOfType(factory->serviceMap, factory->getPluginManager(), ServiceTypeOf<T>::value, key);
     if (service == nullptr) {
         return nullptr;
     }

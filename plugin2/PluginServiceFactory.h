@@ -55,13 +55,6 @@ public:
 private:
     PluginServiceFactory();
 
-    // The first service that a competent description of `type` yields, trying
-    // the descriptions in key order; registers further plugins by the key's
-    // filters while none yields one.
-    iface::IService* createServiceOfType(iface::PluginServiceType type, const std::string& key);
-    iface::IService* searchService(iface::PluginServiceType type, const std::string& key);
-    iface::IService* instantiate(RegexPluginServiceDescription& description);
-
     std::map<std::string, RegexPluginServiceDescription*> serviceMap;
     PluginManager* pluginManager = nullptr;  // owned
 };

@@ -23,9 +23,9 @@ using navu::util::NavuVersion;
 
 namespace {
 
-const std::string& nullLibraryName() {
-    static const std::string text = "<NULL>";
-    return text;
+const std::string& libraryNameOrNull(const SharedLib* library) {
+    static const std::string nullName = "<NULL>";
+    return library != nullptr ? library->getName() : nullName;
 }
 
 }  // namespace
@@ -155,15 +155,11 @@ navu_fehlercode PluginV2::checkVersion() const {
     return NAVU_ERR_PLUGIN_VERSION_CHECK;
 }
 
-std::shared_ptr<detail::ServiceAnchor> PluginV2::getServiceAnchor() {
-    if (!serviceAnchor) {
-        serviceAnchor = std::make_shared<detail::ServiceAnchor>();
+std::shared_ptr<detail::ServiceAnchor> detail::serviceAnchorOf(PluginV2& plugin) {
+    if (!plugin.serviceAnchor) {
+        plugin.serviceAnchor = std::make_shared<detail::ServiceAnchor>();
     }
-    return serviceAnchor;
-}
-
-const std::string& PluginV2::libraryNameOrNull() const {
-    return sharedLib ? sharedLib->getName() : nullLibraryName();
+    return plugin.serviceAnchor;
 }
 
 void PluginV2::notifyUse() {
@@ -208,10 +204,10 @@ void PluginV2::release() {
     if (useCount > 0) {
         --useCount;
     } else {
-        logMessage(NAVU_LOG_WARNING, "PluginV2, Bibliothek: ", libraryNameOrNull(), ": Ungueltiger Referenzzaehler: ",
+        logMessage(NAVU_LOG_WARNING, "PluginV2, Bibliothek: ", libraryNameOrNull(sharedLib.get()), ": Ungueltiger Referenzzaehler: ",
                    useCount);
     }
-    logMessage(NAVU_LOG_DEBUG, "Bibliothek: ", libraryNameOrNull(), ", useCount = ", useCount, ".");
+    logMessage(NAVU_LOG_DEBUG, "Bibliothek: ", libraryNameOrNull(sharedLib.get()), ", useCount = ", useCount, ".");
 }
 
 bool PluginV2::isInUse() const {
@@ -258,7 +254,7 @@ std::string PluginV2::toString() const {
            << "Name:                 " << name << "\n"
            << "Produktversion:       " << productVersion << "\n"
            << "Dateiversion:         " << fileVersion << "\n"
-           << "Bibliothek:           " << libraryNameOrNull() << "\n"
+           << "Bibliothek:           " << libraryNameOrNull(sharedLib.get()) << "\n"
            << "Registrierte Dienste: \n";
     for (const auto& [type, count] : countsByType) {
         stream << static_cast<iface::PluginServiceType>(type) << ": " << count << "\n";

@@ -19,9 +19,13 @@ class PluginManager;
 class RegexPluginServiceDescription;
 class RegexService;
 
+class PluginV2;
+
 namespace detail {
 class ServiceAnchor;
-}
+// The anchor shared by `plugin` and every regex service built on it.
+std::shared_ptr<ServiceAnchor> serviceAnchorOf(PluginV2& plugin);
+}  // namespace detail
 
 // The record of one registered plugin library that speaks plugin protocol 2:
 // its versions, its services, its library handle and its current uses. Made
@@ -72,7 +76,7 @@ public:
 
 protected:
     friend class PluginManager;
-    friend class RegexService;
+    friend std::shared_ptr<detail::ServiceAnchor> detail::serviceAnchorOf(PluginV2& plugin);
 
     // An empty record: no descriptions, no library handle, empty texts.
     PluginV2();
@@ -89,9 +93,6 @@ protected:
     navu_fehlercode checkVersion() const;
 
 private:
-    const std::string& libraryNameOrNull() const;
-    // Shared with every regex service built on this record.
-    std::shared_ptr<detail::ServiceAnchor> getServiceAnchor();
 
     std::list<RegexPluginServiceDescription*> descriptions;  // owned
     std::unique_ptr<navu::tools::SharedLib> sharedLib;

@@ -8,7 +8,7 @@ namespace navu::plugin2 {
 
 RegexService::RegexService(RegexPluginServiceDescription* description) : description(description) {
     if (description != nullptr && description->getPlugin() != nullptr) {
-        anchor = description->getPlugin()->getServiceAnchor();
+        anchor = detail::serviceAnchorOf(*description->getPlugin());
         description->getPlugin()->notifyUse();
     }
 }
