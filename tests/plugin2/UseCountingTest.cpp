@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "plugin2/FunctionSymbol.h"
@@ -33,23 +34,23 @@ struct LifecycleCounts {
 class UseCounting : public ::testing::Test {
 protected:
     void SetUp() override {
+        unsetenv("NAVU_TEST_ONLOAD_CALLS");
+        unsetenv("NAVU_TEST_ONUNLOAD_CALLS");
         path = tree.addPlugin("checkLifecycle", "checkLifecycle.dll");
         record.initializeFrom(path);
         ASSERT_TRUE(record.unloadLib());
         ASSERT_FALSE(navutest::isMapped(path));
+        ASSERT_EQ(counts().unloads, 1);
     }
 
-    // Reads the counters of the loaded plugin library.
-    LifecycleCounts counts() {
-        using CountsFunction = void (*)(int*, int*);
-        LifecycleCounts result;
-        auto function = navu::plugin2::detail::functionSymbol<CountsFunction>(*record.getSharedLib(), "testLifecycleCounts");
-        if (function == nullptr) {
-            ADD_FAILURE() << "library not loaded";
-            return result;
-        }
-        function(&result.loads, &result.unloads);
-        return result;
+    // The plugin counts its on-load and on-unload calls in the environment,
+    // where the counts survive the unmapping of the library.
+    static LifecycleCounts counts() {
+        auto read = [](const char* name) {
+            const char* value = std::getenv(name);
+            return value != nullptr ? std::atoi(value) : 0;
+        };
+        return {read("NAVU_TEST_ONLOAD_CALLS"), read("NAVU_TEST_ONUNLOAD_CALLS")};
     }
 
     PluginTree tree;
@@ -64,9 +65,8 @@ TEST_F(UseCounting, ThreeUsesLoadOnceAndCallOnLoadOnce) {
     record.notifyUse();
 
     EXPECT_TRUE(record.isInUse());
-    // Unmapped after the unload in SetUp, so the counters started again at 0.
     EXPECT_EQ(counts().loads, 1);
-    EXPECT_EQ(counts().unloads, 0);
+    EXPECT_EQ(counts().unloads, 1);
     EXPECT_THAT(log.lines(), ElementsAre(LogLine{2, "PluginV2  Lade Bibliothek: " + path},
                                          LogLine{1, "Bibliothek: " + path + ", useCount = 1."},
                                          LogLine{1, "Bibliothek: " + path + "ist schon geladen."},
@@ -96,17 +96,27 @@ TEST_F(UseCounting, UnloadIsRefusedWhileInUseAndRunsOnUnloadOncePerRealUnload) {
                                                " soll entladen werden, wird aber noch benutzt. Zaehlerstand: 2"}));
     }
     EXPECT_TRUE(navutest::isMapped(path));
-    EXPECT_EQ(counts().unloads, 0);
+    EXPECT_EQ(counts().unloads, 1);
 
     record.release();
     record.release();
     EXPECT_TRUE(record.unloadLib());
     EXPECT_FALSE(navutest::isMapped(path));
+    EXPECT_EQ(counts().unloads, 2);
 
-    // Loaded again by the next use: fresh counters, so on-load ran once more
-    // and the on-unload of the unload before is gone with the old mapping.
+    // Unloading an unloaded library finds no on-unload function to call.
+    {
+        LogCapture log{NAVU_LOG_WARNING};
+        EXPECT_TRUE(record.unloadLib());
+        EXPECT_EQ(log.texts(),
+                  (std::vector<std::string>{"Konnte OnUnload-Funktion in Bibliothek " + path + " nicht laden."}));
+    }
+    EXPECT_EQ(counts().unloads, 2);
+
+    // The next use loads the library again and calls on-load again.
     record.notifyUse();
-    EXPECT_EQ(counts().loads, 1);
+    EXPECT_TRUE(navutest::isMapped(path));
+    EXPECT_EQ(counts().loads, 2);
     record.release();
 }
 
