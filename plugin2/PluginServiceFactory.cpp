@@ -1,6 +1,7 @@
 #include "plugin2/PluginServiceFactory.h"
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "plugin2/FunctionSymbol.h"
@@ -24,32 +25,24 @@ namespace {
 
 using ServiceMap = std::map<std::string, RegexPluginServiceDescription*>;
 
+// The service type whose descriptions createService<T> searches.
 template <class T>
-struct ServiceTypeOf;
-template <>
-struct ServiceTypeOf<iface::ISelectListService> {
-    static constexpr iface::PluginServiceType value = iface::NAVU_SELECTLIST_SERVICE;
-};
-template <>
-struct ServiceTypeOf<iface::IDosnarDataProcessingService> {
-    static constexpr iface::PluginServiceType value = iface::NAVU_DOSNARDATAPROCESSING_SERVICE;
-};
-template <>
-struct ServiceTypeOf<iface::IFinanzamtsdatenService> {
-    static constexpr iface::PluginServiceType value = iface::NAVU_FINANZAMTSDATEN_SERVICE;
-};
-template <>
-struct ServiceTypeOf<iface::IProcessingInfoService> {
-    static constexpr iface::PluginServiceType value = iface::PROCESSINGINFO_SERVICE;
-};
-template <>
-struct ServiceTypeOf<iface::IFehlertextService> {
-    static constexpr iface::PluginServiceType value = iface::FEHLERTEXT_SERVICE;
-};
-template <>
-struct ServiceTypeOf<iface::ISchemaResolverService> {
-    static constexpr iface::PluginServiceType value = iface::SCHEMA_RESOLVER_SERVICE;
-};
+constexpr iface::PluginServiceType serviceTypeOf() {
+    if constexpr (std::is_same_v<T, iface::ISelectListService>) {
+        return iface::NAVU_SELECTLIST_SERVICE;
+    } else if constexpr (std::is_same_v<T, iface::IDosnarDataProcessingService>) {
+        return iface::NAVU_DOSNARDATAPROCESSING_SERVICE;
+    } else if constexpr (std::is_same_v<T, iface::IFinanzamtsdatenService>) {
+        return iface::NAVU_FINANZAMTSDATEN_SERVICE;
+    } else if constexpr (std::is_same_v<T, iface::IProcessingInfoService>) {
+        return iface::PROCESSINGINFO_SERVICE;
+    } else if constexpr (std::is_same_v<T, iface::IFehlertextService>) {
+        return iface::FEHLERTEXT_SERVICE;
+    } else {
+        static_assert(std::is_same_v<T, iface::ISchemaResolverService>, "not a plugin service interface");
+        return iface::SCHEMA_RESOLVER_SERVICE;
+    }
+}
 
 std::string mapKeyPrefix(iface::PluginServiceType type) { return std::string(detail::serviceTypeName(type)) + ":"; }
 
@@ -228,7 +221,7 @@ template <class T>
 T* PluginServiceFactory::createService(const std::string& key) {
     PluginServiceFactory* factory = getInstance();
     iface::IService* service =
-        createServiceOfType(factory->serviceMap, factory->getPluginManager(), ServiceTypeOf<T>::value, key);
+        createServiceOfType(factory->serviceMap, factory->getPluginManager(), serviceTypeOf<T>(), key);
     if (service == nullptr) {
         return nullptr;
     }
