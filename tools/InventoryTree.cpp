@@ -5,7 +5,12 @@
 namespace navu::tool {
 
 void InventoryTree::print(std::ostream& out) const {
+    bool first = true;
     for (const auto& [plugin, services] : inventory.byPlugin()) {
+        if (!first) {
+            out << '\n';
+        }
+        first = false;
         out << "Plugin " << plugin << '\n';
         for (const InventoryService& service : services) {
             out << "  Service " << service.type << '\n';

@@ -1,5 +1,7 @@
 #include "tools/RegistrationPasses.h"
 
+#include <cctype>
+
 #include "toolkit/PathFunctions.h"
 
 namespace navu::tool {
@@ -30,9 +32,16 @@ std::string withoutOperationName(const std::string& text) {
     if (!startsWith(text, "navu::")) {
         return text;
     }
-    const std::size_t end = text.find_first_of(" :");
-    if (end == std::string::npos) {
-        return text;
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const unsigned char character = static_cast<unsigned char>(text[end]);
+        if (std::isalnum(character) != 0 || character == '_' || character == '~') {
+            ++end;
+        } else if (text.compare(end, 2, "::") == 0) {
+            end += 2;
+        } else {
+            break;
+        }
     }
     const std::size_t begin = text.find_first_not_of(" :", end);
     return begin == std::string::npos ? text : text.substr(begin);

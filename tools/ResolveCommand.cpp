@@ -18,6 +18,7 @@
 #include "tools/RegistrationPasses.h"
 #include "tools/ServiceTypeChoice.h"
 #include "tools/Table.h"
+#include "tools/VersionNumber.h"
 
 namespace navu::tool {
 
@@ -38,6 +39,9 @@ struct Resolution {
     std::vector<PluginManager::PluginVersion> servingPlugins;
     std::optional<InventoryService> description;
     std::size_t competentDescriptions = 0;
+    // Competent descriptions of the type besides the one that served, with
+    // what became of them.
+    std::vector<std::pair<InventoryService, std::string>> otherCompetent;
     std::vector<std::pair<std::string, std::string>> systemCheck;
     // Failures the library logged during the request, and one the service
     // factory function threw.
@@ -70,6 +74,15 @@ std::vector<std::pair<std::string, std::string>> reportedSystemCheck(const std::
     return {entries.begin(), entries.end()};
 }
 
+std::string productVersionOf(PluginManager& manager, const std::string& plugin) {
+    for (const auto& version : manager.getVersions(PluginManager::REGISTERED_PLUGINS)) {
+        if (version.name == plugin) {
+            return version.productVersion;
+        }
+    }
+    return std::string();
+}
+
 // The description that served the key: among the serving plugin's competent
 // descriptions of the type, the one with the service's system check
 // information; of several alike, the one the factory tries first (the
@@ -80,24 +93,50 @@ void findDescription(Resolution& resolution, PluginManager& manager, const Servi
         return;
     }
     const std::string& plugin = resolution.servingPlugins.front().name;
+    const Inventory inventory = Inventory::fromDataString(manager.getInfos(PluginManager::REGISTERED_PLUGINS));
     std::vector<InventoryService> competent;
-    for (const InventoryService& service :
-         Inventory::fromDataString(manager.getInfos(PluginManager::REGISTERED_PLUGINS)).services()) {
-        if (service.plugin == plugin && service.type == choice.typeName() &&
-            isCompetent(choice, service.pattern, key)) {
+    for (const InventoryService& service : inventory.services()) {
+        if (service.type == choice.typeName() && isCompetent(choice, service.pattern, key)) {
             competent.push_back(service);
         }
     }
-    resolution.competentDescriptions = competent.size();
-    std::optional<InventoryService> best;
-    for (const InventoryService& service : competent) {
+    std::optional<std::size_t> best;
+    for (std::size_t index = 0; index < competent.size(); ++index) {
+        const InventoryService& service = competent[index];
+        if (service.plugin != plugin) {
+            continue;
+        }
+        ++resolution.competentDescriptions;
         const bool sameInfo = service.systemCheck == resolution.systemCheck;
-        const bool bestSameInfo = best && best->systemCheck == resolution.systemCheck;
-        if (!best || (sameInfo && !bestSameInfo) || (sameInfo == bestSameInfo && service.pattern < best->pattern)) {
-            best = service;
+        const bool bestSameInfo = best && competent[*best].systemCheck == resolution.systemCheck;
+        if (!best || (sameInfo && !bestSameInfo) ||
+            (sameInfo == bestSameInfo && service.pattern < competent[*best].pattern)) {
+            best = index;
         }
     }
-    resolution.description = best;
+    if (!best) {
+        return;
+    }
+    resolution.description = competent[*best];
+    const std::string& servedPattern = competent[*best].pattern;
+    for (std::size_t index = 0; index < competent.size(); ++index) {
+        if (index == *best) {
+            continue;
+        }
+        const InventoryService& other = competent[index];
+        std::string fate;
+        if (other.pattern == servedPattern) {
+            const std::string version = productVersionOf(manager, other.plugin);
+            fate = VersionNumber(version).compare(VersionNumber(resolution.servingPlugins.front().productVersion)) < 0
+                       ? "same service key, lower product version " + version + ": not recorded"
+                       : "same service key, same product version, registered later: not recorded";
+        } else if (other.pattern < servedPattern) {
+            fate = "tried first in key order, but yielded no service";
+        } else {
+            fate = "not tried: it comes after the served one in key order";
+        }
+        resolution.otherCompetent.emplace_back(other, fate);
+    }
 }
 
 Resolution resolve(LibrarySession& session, LibraryLogCapture& log, const ServiceTypeChoice& choice,
@@ -188,6 +227,10 @@ void printFound(std::ostream& out, const Resolution& resolution) {
         }
         table.addRow({"Competence pattern:", pattern});
     }
+    for (std::size_t index = 0; index < resolution.otherCompetent.size(); ++index) {
+        const auto& [other, fate] = resolution.otherCompetent[index];
+        table.addRow({index == 0 ? "Also competent:" : "", other.plugin + " " + other.pattern + " (" + fate + ")"});
+    }
     table.addRow({"System check:", joinEntries(resolution.systemCheck)});
     table.addRow({"Available:", resolution.available ? "yes" : "no"});
     table.printRows(out, "  ");
@@ -239,6 +282,11 @@ nlohmann::ordered_json toJson(const Resolution& resolution, const ServiceTypeCho
         document["pattern"] = resolution.description ? nlohmann::ordered_json(resolution.description->pattern)
                                                      : nlohmann::ordered_json();
         document["systemCheck"] = systemCheckJson(resolution.systemCheck);
+        nlohmann::ordered_json others = nlohmann::ordered_json::array();
+        for (const auto& [other, fate] : resolution.otherCompetent) {
+            others.push_back({{"plugin", other.plugin}, {"pattern", other.pattern}, {"outcome", fate}});
+        }
+        document["alsoCompetent"] = others;
         document["available"] = resolution.available;
     }
     document["libraryMessages"] = resolution.libraryMessages;

@@ -58,9 +58,12 @@ int VersionsCommand::run(std::ostream& out, LibraryLogCapture& log) {
                         {"failedRegistrations", toJson(failures)}});
         return 0;
     }
-    out << "Core library: product version " << coreProductVersion() << ", file version " << coreFileVersion()
-        << '\n';
-    out << "Search path: " << session.searchPath() << "\n\n";
+    Table header({"", ""});
+    header.addRow({"Core product version:", coreProductVersion()});
+    header.addRow({"Core file version:", coreFileVersion()});
+    header.addRow({"Search path:", session.searchPath()});
+    header.printRows(out);
+    out << '\n';
     if (versions.empty()) {
         out << "No " << PluginFilterChoice::describe(filterName) << ".\n";
     } else {

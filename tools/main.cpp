@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& request) {
         return app.exit(request);
     } catch (const CLI::RequiredError& error) {
+        if (app.get_subcommands().empty() && !app.remaining().empty()) {
+            return reportToolError("unknown subcommand: " + app.remaining().front() +
+                                   " (choose list, inventory, versions, resolve or doctor)");
+        }
         if (app.get_subcommands().empty()) {
             return reportToolError("a subcommand is required: list, inventory, versions, resolve or doctor "
                                    "(see navuplugin2 --help)");

@@ -1,5 +1,6 @@
 #include "tools/ProbeIsolation.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,9 @@ std::vector<std::uint8_t> readAll(int descriptor) {
 }
 
 [[noreturn]] void runChild(const std::function<ProbeFacts()>& probe, int output) {
+    // A plugin that aborts is a finding, not a reason to leave a core file behind.
+    const rlimit noCoreFiles{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCoreFiles);
     int status = 0;
     try {
         // CBOR keeps the plugin's texts byte for byte, whatever their encoding.
