@@ -1,0 +1,114 @@
+// Registration of N plugins on a fresh registry through the real plugin
+// manager, with the service factory recording their descriptions, against a
+// raw loop that loads, initialises and unloads the same files.
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <list>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/BaselinePluginRecord.h"
+#include "bench/BenchManager.h"
+#include "bench/BenchWorkspace.h"
+#include "bench/TargetSummary.h"
+#include "plugin2/PluginServiceFactory.h"
+#include "plugin2/iface/PluginEntryPoints.h"
+#include "toolkit/PathFunctions.h"
+
+namespace navubench {
+
+namespace {
+
+using navu::plugin2::iface::NavuPlugin2InitializeFunction;
+using navu::plugin2::iface::NavuPluginGetTypesFunction;
+using navu::plugin2::iface::NavuPluginVersion;
+
+struct PluginShape {
+    const char* templateName;
+    const char* stem;
+};
+
+const PluginShape oneService{"benchOne", "checkreg"};
+const PluginShape threeServices{"benchThree", "checkthree"};
+
+template <typename Function>
+Function symbolOf(void* handle, const char* name) {
+    void* address = ::dlsym(handle, name);
+    Function function = nullptr;
+    static_assert(sizeof function == sizeof address);
+    std::memcpy(&function, &address, sizeof function);
+    return function;
+}
+
+void registerPlugins(benchmark::State& state, PluginShape shape, int count) {
+    const std::string& directory = BenchWorkspace::instance().pluginCopies(shape.templateName, shape.stem, count);
+    BenchManager manager(navu::plugin2::PluginServiceFactory::getInstance());
+    manager.setPluginSearchPath(directory);
+    for (auto _ : state) {
+        state.PauseTiming();
+        manager.destroyPlugins();
+        state.ResumeTiming();
+        if (!manager.registerPlugins("")) {
+            state.SkipWithError("a plugin failed to register");
+            break;
+        }
+    }
+    if (manager.getNumberOfPlugins(navu::plugin2::PluginManager::REGISTERED_PLUGINS) != static_cast<unsigned>(count)) {
+        state.SkipWithError("not every plugin was registered");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void rawLoop(benchmark::State& state, PluginShape shape, int count) {
+    const std::string& directory = BenchWorkspace::instance().pluginCopies(shape.templateName, shape.stem, count);
+    const std::vector<std::string> files = BenchWorkspace::filesIn(directory);
+    std::vector<std::string> fileNames;
+    for (const std::string& file : files) {
+        fileNames.push_back(navu::tools::getOnlyFileNameOfFullFileName(file));
+    }
+    for (auto _ : state) {
+        for (std::size_t index = 0; index < files.size(); ++index) {
+            void* handle = ::dlopen(files[index].c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (handle == nullptr) {
+                state.SkipWithError(::dlerror());
+                return;
+            }
+            auto getTypes = symbolOf<NavuPluginGetTypesFunction>(handle, "navu_plugin_get_types");
+            auto initialize = symbolOf<NavuPlugin2InitializeFunction>(handle, "navu_plugin2_initialize");
+            std::list<NavuPluginVersion> versions;
+            getTypes(&versions);
+            BaselinePluginRecord record(fileNames[index]);
+            benchmark::DoNotOptimize(initialize(&record));
+            ::dlclose(handle);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK_CAPTURE(registerPlugins, one_service_50, oneService, 50)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(rawLoop, one_service_50, oneService, 50)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(registerPlugins, one_service_500, oneService, 500)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(rawLoop, one_service_500, oneService, 500)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(registerPlugins, three_services_50, threeServices, 50)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(rawLoop, three_services_50, threeServices, 50)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+[[maybe_unused]] const bool targetsRegistered =
+    TargetSummary::add({"1 registration, 50 one-service plugins, per plugin vs raw loop",
+                        TargetSummary::timeRatio("registerPlugins/one_service_50", "rawLoop/one_service_50"), "x",
+                        TargetCheck::Bound::atMost, 1.25}) &&
+    TargetSummary::add({"1 registration, 500 one-service plugins, per plugin vs raw loop",
+                        TargetSummary::timeRatio("registerPlugins/one_service_500", "rawLoop/one_service_500"), "x",
+                        TargetCheck::Bound::atMost, 1.25}) &&
+    TargetSummary::add({"1 registration, 50 three-service plugins, per plugin vs raw loop",
+                        TargetSummary::timeRatio("registerPlugins/three_services_50", "rawLoop/three_services_50"),
+                        "x", TargetCheck::Bound::none, 0});
+
+}  // namespace
+
+}  // namespace navubench
