@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+#include "toolkit/posix/ElfFileCheck.h"
+
 namespace navu::tools {
 
 namespace {
@@ -23,6 +25,12 @@ bool SharedLib::load() {
     // dlopen with an empty name would hand out the main program instead.
     if (path.empty()) {
         lastError = "Kein Bibliothekspfad angegeben";
+        return false;
+    }
+    // A truncated file would kill the process inside dlopen instead of failing.
+    const std::string truncation = detail::findTruncatedElfSegment(path);
+    if (!truncation.empty()) {
+        lastError = path + ": " + truncation;
         return false;
     }
     ::dlerror();
