@@ -279,7 +279,17 @@ bool PluginManager::registerPlugins(const std::string& filter) {
             ++it;
             continue;
         }
-        PluginV2* record = registerPlugin(it->fullFileName);
+        PluginV2* record = nullptr;
+        try {
+            record = registerPlugin(it->fullFileName);
+        } catch (const std::bad_alloc&) {
+            throw;  // the entry stays: with memory back it may well register
+        } catch (...) {
+            // Left in place, the file would throw again in every later run
+            // and keep the entries behind it from ever being registered.
+            plugins.erase(it);
+            throw;
+        }
         if (record != nullptr) {
             it->plugin = record;
             ++count;
