@@ -1,0 +1,65 @@
+#include "tests/reliability/CraftedLibraries.h"
+
+#include <elf.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "tests/support/PluginTree.h"
+
+namespace navutest {
+
+std::string builtPluginBytes(const std::string& fileStem) {
+    std::ifstream file(builtPlugin(fileStem), std::ios::binary);
+    if (!file) {
+        throw std::runtime_error("test plugin not built: " + fileStem);
+    }
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string truncatedPlugin(const std::string& fileStem, std::size_t length) {
+    const std::string bytes = builtPluginBytes(fileStem);
+    if (length >= bytes.size()) {
+        throw std::runtime_error("truncation longer than the plugin: " + fileStem);
+    }
+    return bytes.substr(0, length);
+}
+
+std::size_t loadableEnd(const std::string& fileStem) {
+    const std::string bytes = builtPluginBytes(fileStem);
+    Elf64_Ehdr header{};
+    if (bytes.size() < sizeof header || bytes[EI_CLASS] != ELFCLASS64) {
+        throw std::runtime_error("not a 64-bit ELF file: " + fileStem);
+    }
+    std::memcpy(&header, bytes.data(), sizeof header);
+    std::size_t end = 0;
+    for (unsigned index = 0; index < header.e_phnum; ++index) {
+        Elf64_Phdr segment{};
+        std::memcpy(&segment, bytes.data() + header.e_phoff + index * sizeof segment, sizeof segment);
+        if (segment.p_type == PT_LOAD) {
+            end = std::max<std::size_t>(end, segment.p_offset + segment.p_filesz);
+        }
+    }
+    return end;
+}
+
+std::string pluginForAnotherArchitecture(const std::string& fileStem) {
+    std::string bytes = builtPluginBytes(fileStem);
+#if defined(__aarch64__)
+    const std::uint16_t otherMachine = EM_X86_64;
+#else
+    const std::uint16_t otherMachine = EM_AARCH64;
+#endif
+    // e_machine follows e_ident and e_type in both ELF classes; the test
+    // plugins are little-endian like their host.
+    const std::size_t machineOffset = EI_NIDENT + sizeof(std::uint16_t);
+    bytes[machineOffset] = static_cast<char>(otherMachine & 0xff);
+    bytes[machineOffset + 1] = static_cast<char>(otherMachine >> 8);
+    return bytes;
+}
+
+}  // namespace navutest

@@ -1,0 +1,219 @@
+// Plugin directories holding files that are no working plugins. The factory
+// is one instance per process: CTest runs every case in a process of its own.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "plugin2/PluginManager.h"
+#include "plugin2/PluginServiceFactory.h"
+#include "tests/host/HostFixtures.h"
+#include "tests/reliability/CraftedLibraries.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PluginTree.h"
+#include "toolkit/SharedLib.h"
+
+using navu::plugin2::PluginManager;
+using navu::plugin2::PluginServiceFactory;
+using navutest::LogCapture;
+using navutest::LogLine;
+using navutest::PluginTree;
+using navutest::RecordingObserver;
+using navutest::TestablePluginManager;
+using navutest::useHomeDir;
+using navutest::versionNames;
+using ::testing::ElementsAre;
+using namespace navu::plugin2::iface;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kReading = "PluginManager  Lese Bibliothek: ";
+const std::string kTruncated = ": Ladbares Segment reicht ueber das Dateiende hinaus, die Datei ist unvollstaendig";
+
+std::string notLoaded(const std::string& path, const std::string& reason) {
+    return "Die Bibliothek \"" + path + "\" konnte nicht geladen werden: " + path + reason;
+}
+
+// The files the manager opened, in the order it opened them.
+std::vector<std::string> librariesRead(const LogCapture& log) {
+    std::vector<std::string> paths;
+    for (const std::string& text : log.textsAt(NAVU_LOG_INFO)) {
+        if (text.compare(0, kReading.size(), kReading) == 0) {
+            paths.push_back(text.substr(kReading.size()));
+        }
+    }
+    return paths;
+}
+
+// Four good plugins (one inside a directory named like a plugin, one in a
+// subdirectory) among every kind of file that is no working plugin.
+class HostileTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.addPlugin("commonData", "plugins2/commonData.dll");
+        fs::create_directories(tree.path("plugins2"));
+        fs::create_symlink(tree.path("plugins2/missing.dll"), tree.path("plugins2/checkDangling.dll"));
+        tree.addPlugin("checkPatternB", "plugins2/checkDir.dll/checkInside.dll");
+        tree.addFile("plugins2/checkEmpty.dll");
+        tree.addFile("plugins2/checkForeign.dll", navutest::pluginForAnotherArchitecture("checkGood"));
+        tree.addPlugin("checkGood", "plugins2/checkGood.dll");
+        tree.addPlugin("checkNoTypes", "plugins2/checkNoTypes.dll");
+        tree.addPlugin("checkProtocolOne", "plugins2/checkProtocolOne.dll");
+        tree.addFile("plugins2/checkText.dll",
+                     "Dies ist keine Bibliothek, sondern ein Text, der nur so heisst wie ein Plugin.\n");
+        tree.addPlugin("checkThrowsInInit", "plugins2/checkThrowsInInit.dll");
+        // Headers intact, every segment cut off: the loader itself would die
+        // of SIGBUS on this file.
+        tree.addFile("plugins2/checkTruncated.dll", navutest::truncatedPlugin("checkGood", 2000));
+        tree.addPlugin("checkRightInterface", "plugins2/sub/checkRightInterface.dll");
+        useHomeDir(tree.root());
+    }
+
+    std::string path(const std::string& name) const { return tree.path("plugins2/" + name); }
+
+    PluginTree tree;
+};
+
+TEST_F(HostileTree, EveryBadFileIsLoggedAndDroppedAndEveryGoodPluginServes) {
+    PluginManager& manager = PluginServiceFactory::getInstance()->getPluginManager();
+    LogCapture log{NAVU_LOG_INFO};
+
+    EXPECT_FALSE(manager.registerPlugins(""));
+
+    EXPECT_EQ(librariesRead(log),
+              (std::vector<std::string>{path("checkEmpty.dll"), path("checkForeign.dll"), path("checkGood.dll"),
+                                        path("checkNoTypes.dll"), path("checkProtocolOne.dll"), path("checkText.dll"),
+                                        path("checkThrowsInInit.dll"), path("checkTruncated.dll"),
+                                        path("checkDir.dll/checkInside.dll"),
+                                        path("sub/checkRightInterface.dll")}));
+    std::vector<LogLine> failures;
+    for (const LogLine& line : log.lines()) {
+        if (line.level >= NAVU_LOG_WARNING) {
+            failures.push_back(line);
+        }
+    }
+    EXPECT_THAT(
+        failures,
+        ElementsAre(
+            LogLine{3, notLoaded(path("checkEmpty.dll"), ": file too short")},
+            LogLine{3, notLoaded(path("checkForeign.dll"), ": cannot open shared object file: No such file or directory")},
+            LogLine{3, "Einsprungpunkt \"navu_plugin_get_types\" in Bibliothek \"" + path("checkNoTypes.dll") +
+                           "\" nicht gefunden."},
+            LogLine{3, "Die Bibliothek \"" + path("checkProtocolOne.dll") + "\" unterstuetzt die Pluginversion 2 nicht"},
+            LogLine{3, notLoaded(path("checkText.dll"), ": invalid ELF header")},
+            LogLine{4, "navu::plugin2::PluginManager::registerPlugin  Plugin nicht registriert: "
+                       "Initialisierung im Plugin gescheitert"},
+            LogLine{3, notLoaded(path("checkTruncated.dll"), kTruncated)},
+            LogLine{3, "Fehler beim Registrieren der Plugins"}));
+
+    // Only the good plugins are left, and the bad files are not tried again.
+    log.clear();
+    EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::ALL_PLUGINS), 4u);
+    EXPECT_EQ(versionNames(manager.getVersions(PluginManager::ALL_PLUGINS)),
+              (std::vector<std::string>{"commonData.dll", "checkGood.dll", "checkInside.dll",
+                                        "checkRightInterface.dll"}));
+    EXPECT_EQ(librariesRead(log), std::vector<std::string>{});
+
+    std::unique_ptr<ISelectListService> fromGood(PluginServiceFactory::createService<ISelectListService>("ESt_2025"));
+    std::unique_ptr<ISelectListService> fromInside(PluginServiceFactory::createService<ISelectListService>("anlage"));
+    std::unique_ptr<IFehlertextService> fromSub(PluginServiceFactory::createService<IFehlertextService>("Wrong_1"));
+    std::unique_ptr<IFehlertextService> fromCommon(
+        PluginServiceFactory::createService<IFehlertextService>("Fehlertext_1"));
+    ASSERT_TRUE(fromGood && fromInside && fromSub && fromCommon);
+    EXPECT_EQ(fromGood->getEntries("Land"), (std::vector<std::string>{"checkGood", "Land"}));
+    EXPECT_EQ(fromInside->getEntries("Land"), (std::vector<std::string>{"checkPatternB", "Land"}));
+    EXPECT_EQ(fromSub->getFehlertext(1), "Fehler aus checkRightInterface");
+    EXPECT_EQ(fromCommon->getFehlertext(1), "Fehler aus commonData");
+    EXPECT_FALSE(log.contains("checkDangling"));
+}
+
+TEST(HostileFile, PluginWithoutReadPermissionIsLoggedAndDropped) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "file permissions do not bind the super-user";
+    }
+    PluginTree tree;
+    const std::string locked = tree.addPlugin("checkGood", "plugins2/checkLocked.dll");
+    fs::permissions(locked, fs::perms::none);
+    tree.addPlugin("checkPatternB", "plugins2/checkOpen.dll");
+    useHomeDir(tree.root());
+    TestablePluginManager manager(nullptr);
+    LogCapture log{NAVU_LOG_WARNING};
+
+    EXPECT_FALSE(manager.registerPlugins(""));
+
+    EXPECT_THAT(log.lines(),
+                ElementsAre(LogLine{3, notLoaded(locked, ": cannot open shared object file: Permission denied")},
+                            LogLine{3, "Fehler beim Registrieren der Plugins"}));
+    EXPECT_EQ(versionNames(manager.getVersions(PluginManager::ALL_PLUGINS)), (std::vector<std::string>{"checkOpen.dll"}));
+}
+
+// The loader maps a segment past the end of the file and faults when it
+// touches it; a library cut anywhere inside its segments is refused before
+// that. Cut behind them, it only lacks what the loader never reads.
+struct Truncation {
+    const char* name;
+    std::size_t length;  // bytes kept; 0 with `belowLoadableEnd` counted from where the segments end
+    std::size_t belowLoadableEnd;
+    bool refused;
+};
+
+void PrintTo(const Truncation& truncation, std::ostream* stream) { *stream << truncation.name; }
+
+class TruncatedLibrary : public ::testing::TestWithParam<Truncation> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, TruncatedLibrary,
+    ::testing::Values(Truncation{"HeadersOnly", 1024, 0, true}, Truncation{"InsideTheFirstSegment", 4096, 0, true},
+                      Truncation{"OneByteOfTheLastSegmentMissing", 0, 1, true},
+                      Truncation{"RightBehindTheSegments", 0, 0, false}),
+    [](const ::testing::TestParamInfo<Truncation>& info) { return std::string(info.param.name); });
+
+TEST_P(TruncatedLibrary, IsRefusedWithItsReasonWhenASegmentIsCut) {
+    const Truncation& truncation = GetParam();
+    const std::size_t length =
+        truncation.length != 0 ? truncation.length : navutest::loadableEnd("checkGood") - truncation.belowLoadableEnd;
+    PluginTree tree;
+    const std::string path = tree.addFile("checkCut.dll", navutest::truncatedPlugin("checkGood", length));
+    navu::tools::SharedLib library(path, false);
+
+    EXPECT_EQ(library.load(), !truncation.refused);
+    EXPECT_EQ(library.isLoaded(), !truncation.refused);
+    EXPECT_EQ(library.getLastError(), truncation.refused ? path + kTruncated : std::string());
+}
+
+TEST(HostileRegistration, NonStandardExceptionPassesOutAndLeavesNothingBehind) {
+    PluginTree tree;
+    tree.addPlugin("commonData", "plugins2/commonData.dll");
+    tree.addPlugin("checkGood", "plugins2/checkA.dll");
+    const std::string thrower = tree.addPlugin("checkThrowsNonStd", "plugins2/checkB.dll");
+    tree.addPlugin("checkPatternB", "plugins2/checkC.dll");
+    useHomeDir(tree.root());
+    RecordingObserver observer;
+    TestablePluginManager manager(&observer);
+
+    EXPECT_THROW(manager.registerPlugins(""), int);
+
+    EXPECT_FALSE(navutest::isMapped(thrower));
+    EXPECT_EQ(observer.events, (std::vector<std::string>{"instantiated commonData.dll", "instantiated checkA.dll"}));
+
+    // The next run goes on behind the throwing file and does not try it again.
+    LogCapture log{NAVU_LOG_INFO};
+    EXPECT_TRUE(manager.registerPlugins(""));
+    EXPECT_EQ(librariesRead(log), (std::vector<std::string>{tree.path("plugins2/checkC.dll")}));
+    EXPECT_EQ(observer.events, (std::vector<std::string>{"instantiated commonData.dll", "instantiated checkA.dll",
+                                                         "instantiated checkC.dll"}));
+    EXPECT_EQ(versionNames(manager.getVersions(PluginManager::ALL_PLUGINS)),
+              (std::vector<std::string>{"commonData.dll", "checkA.dll", "checkC.dll"}));
+
+    // Once the registry is searched anew, the file is tried again.
+    EXPECT_TRUE(manager.destroyPlugins());
+    EXPECT_THROW(manager.registerPlugins(""), int);
+    EXPECT_FALSE(navutest::isMapped(thrower));
+}
+
+}  // namespace
