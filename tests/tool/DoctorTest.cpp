@@ -1,0 +1,183 @@
+// The doctor on a plugin directory with one broken plugin of each kind, near
+// misses of the naming rules and a duplicate service key.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/tool/ScratchDirectory.h"
+#include "tests/tool/ToolRun.h"
+
+namespace {
+
+using tooltest::runTool;
+using tooltest::ScratchDirectory;
+using tooltest::ToolRun;
+
+std::string fixture(const std::string& fileStem) {
+    return std::string(NAVU_TOOL_FIXTURE_DIR) + "/" + fileStem + ".dll";
+}
+
+// A problem the doctor must report. Where the message carries a text of the
+// system (the loader's, the regular expression library's), only its
+// beginning and its end are given.
+struct ExpectedProblem {
+    const char* severity;
+    const char* file;
+    const char* check;
+    const char* message;
+    const char* messageEnd = nullptr;
+};
+
+class BrokenPluginDirectory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.copy(fixture("checkFixtureGood"), "checkFixtureGood.dll");
+        for (const char* broken : {"checkMissingFactory", "checkBadPattern", "checkTooOld", "checkNoEntryPoint",
+                                   "checkProtocolOne", "checkMissingOnLoad", "checkAborts"}) {
+            tree.copy(fixture(broken), std::string("broken/") + broken + ".dll");
+        }
+        tree.write("broken/checkNotALibrary.dll", "not a library");
+        tree.copy(std::string(NAVU_EXAMPLE_PLUGIN_DIR) + "/commonData.dll", "CommonData.dll");
+        for (const char* nearMiss : {"mycheck.dll", "check.so", "checkX.dll.bak", "commonData.dll.old"}) {
+            tree.copy(fixture("checkFixtureGood"), nearMiss);
+        }
+        tree.write("notes/check.txt", "not meant as a plugin");
+    }
+
+    ScratchDirectory tree;
+};
+
+TEST_F(BrokenPluginDirectory, DoctorNamesEachProblemOnceAndExitsWith1) {
+    const ToolRun result = runTool({"doctor", tree.root(), "--json"});
+
+    const ExpectedProblem expected[] = {
+        {"warning", "CommonData.dll", "common-data-name",
+         "is taken as the common-data plugin, but its library is unloaded after registration: only the exact name "
+         "\"commonData.dll\" stays loaded"},
+        {"error", "broken/checkAborts.dll", "crash",
+         "ended the process while it was loaded or initialised (signal 6, Aborted): it would end the library's "
+         "host process too"},
+        {"error", "broken/checkBadPattern.dll", "pattern",
+         "the pattern of NAVU_SELECTLIST_SERVICE \"Fixture_[2025\" does not compile (",
+         "); the error leaves \"navu_plugin2_initialize\", so the library refuses the plugin"},
+        {"error", "broken/checkMissingFactory.dll", "factory-function",
+         "names the service factory function \"createMissing\" for NAVU_SELECTLIST_SERVICE \"Fixture_.*\", but "
+         "does not export it"},
+        {"error", "broken/checkMissingOnLoad.dll", "on-load-function",
+         "names \"missingOnLoad\" as its on-load function, but does not export it"},
+        {"error", "broken/checkNoEntryPoint.dll", "entry-point", "does not export \"navu_plugin2_initialize\""},
+        {"error", "broken/checkNotALibrary.dll", "load", "cannot be loaded: ", ""},
+        {"error", "broken/checkProtocolOne.dll", "protocol",
+         "does not speak plugin protocol 2: \"navu_plugin_get_types\" lists 1"},
+        {"error", "broken/checkTooOld.dll", "version",
+         "product version 21.9.9.9 is older than 22.0.0.0, the oldest plugin version the core accepts"},
+        {"error", "check.so", "name", "is not a plugin file for the library: a plugin file name must end with \".dll\""},
+        {"error", "checkX.dll.bak", "name",
+         "is not a plugin file for the library: a plugin file name must end with \".dll\""},
+        {"error", "commonData.dll.old", "name",
+         "is not a plugin file for the library: the common-data plugin must be named \"commonData.dll\""},
+        {"error", "mycheck.dll", "name",
+         "is not a plugin file for the library: a plugin file name must begin with \"check\""},
+    };
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    const nlohmann::json& problems = report.at("problems");
+    ASSERT_EQ(problems.size(), std::size(expected)) << problems.dump(2);
+    for (std::size_t index = 0; index < std::size(expected); ++index) {
+        const ExpectedProblem& problem = expected[index];
+        SCOPED_TRACE(problem.file);
+        EXPECT_EQ(problems[index].at("severity"), problem.severity);
+        EXPECT_EQ(problems[index].at("file"), problem.file);
+        EXPECT_EQ(problems[index].at("check"), problem.check);
+        const std::string message = problems[index].at("message");
+        if (problem.messageEnd == nullptr) {
+            EXPECT_EQ(message, problem.message);
+        } else {
+            const std::string end = problem.messageEnd;
+            EXPECT_EQ(message.substr(0, std::string(problem.message).size()), problem.message);
+            EXPECT_GT(message.size(), std::string(problem.message).size() + end.size());
+            EXPECT_EQ(message.substr(message.size() - end.size()), end);
+        }
+    }
+    EXPECT_EQ(report.at("errors"), 12);
+    EXPECT_EQ(report.at("warnings"), 1);
+    EXPECT_EQ(report.at("usable"), false);
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(BrokenPluginDirectory, DoctorTellsWhichOfTheEqualVersionsOfADuplicateKeyStays) {
+    const nlohmann::json report = nlohmann::json::parse(runTool({"doctor", tree.root(), "--json"}).out);
+
+    const nlohmann::json expected = nlohmann::json::parse(R"json([{
+        "key": "NAVU_SELECTLIST_SERVICE:Fixture_.*",
+        "announcedBy": [
+            {"file": "checkFixtureGood.dll", "productVersion": "23.0.0.0"},
+            {"file": "broken/checkMissingFactory.dll", "productVersion": "23.0.0.0"},
+            {"file": "broken/checkMissingOnLoad.dll", "productVersion": "23.0.0.0"}],
+        "winner": "checkFixtureGood.dll",
+        "reason": "of equal product versions the one registered first stays (registration order can differ when a key's filters register another plugin first)"
+    }])json");
+    EXPECT_EQ(report.at("duplicateServiceKeys"), expected);
+}
+
+TEST_F(BrokenPluginDirectory, DoctorTableShowsEveryPluginFileInRegistryOrderWithItsResult) {
+    const ToolRun result = runTool({"doctor", tree.root()});
+
+    const std::vector<std::string> lines = tooltest::linesOf(result.out);
+    const std::vector<std::string> table = {
+        "Plugin files, in the order the library registers them:",
+        "  File                            Result   Product version  Services",
+        "  CommonData.dll                  ok       23.2.0.0         2",
+        "  checkFixtureGood.dll            ok       23.0.0.0         1",
+        "  broken/checkAborts.dll          refused  -                -",
+        "  broken/checkBadPattern.dll      refused  23.0.0.0         1",
+        "  broken/checkMissingFactory.dll  faulty   23.0.0.0         1",
+        "  broken/checkMissingOnLoad.dll   faulty   23.0.0.0         1",
+        "  broken/checkNoEntryPoint.dll    refused  -                -",
+        "  broken/checkNotALibrary.dll     refused  -                -",
+        "  broken/checkProtocolOne.dll     refused  -                -",
+        "  broken/checkTooOld.dll          refused  21.9.9.9         1",
+    };
+    ASSERT_GE(lines.size(), 2 + table.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 2 + table.size()), table);
+    EXPECT_EQ(lines.at(table.size() + 4),
+              "  warning  CommonData.dll                  is taken as the common-data plugin, but its library is "
+              "unloaded after registration: only the exact name \"commonData.dll\" stays loaded");
+    EXPECT_EQ(lines.back(), "Result: 2 of 10 plugin files usable; 12 errors, 1 warning.");
+}
+
+TEST(EmptyPluginDirectory, DoctorSaysWhatTheLibraryLooksForAndExitsWith1) {
+    const ScratchDirectory tree;
+    tree.write("readme.txt", "no plugins here");
+
+    const ToolRun result = runTool({"doctor", tree.root()});
+
+    EXPECT_EQ(result.out, "Plugin directory: " + tree.root() +
+                              "\n"
+                              "\n"
+                              "Plugin files, in the order the library registers them:\n"
+                              "  none\n"
+                              "\n"
+                              "Problems:\n"
+                              "  error  .  no plugin files: the library looks for \"commonData.dll\" and "
+                              "\"check*.dll\" (in any letter case) here and in every directory below\n"
+                              "\n"
+                              "Result: 0 of 0 plugin files usable; 1 error, no warnings.\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST(DoctorDirectory, WithoutADirectoryTheDoctorChecksTheOneTheLibrarySearches) {
+    const ScratchDirectory home;
+    home.copy(fixture("checkFixtureGood"), "plugins2/checkFixtureGood.dll");
+
+    const ToolRun fromHome = runTool({"--home", home.root(), "doctor", "--json"});
+    const ToolRun fromPluginDir = runTool({"--plugin-dir", home.root() + "/plugins2", "doctor", "--json"});
+
+    EXPECT_EQ(nlohmann::json::parse(fromHome.out).at("directory"), home.root() + "/plugins2");
+    EXPECT_EQ(fromPluginDir.out, fromHome.out);
+    EXPECT_EQ(fromHome.status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+// The tool on the example plugins, as a new user runs it: list, inventory,
+// versions, resolve and doctor, each with the report it must print.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/tool/ToolRun.h"
+
+namespace {
+
+using tooltest::runTool;
+using tooltest::ToolRun;
+
+class ExampleCommands : public ::testing::Test {
+protected:
+    const std::string pluginDir = NAVU_EXAMPLE_PLUGIN_DIR;
+
+    ToolRun run(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), {"--plugin-dir", pluginDir});
+        return runTool(arguments);
+    }
+};
+
+// One service block of the library's inventory data string.
+std::string inventoryBlock(const std::string& plugin, const std::string& type, const std::string& pattern,
+                           const std::vector<std::pair<std::string, std::string>>& systemCheck) {
+    const auto pair = [](const std::string& key, const std::string& value) {
+        return "\x1e" + key + "\x1e" + value + "\x1e\x1d";
+    };
+    std::string block = plugin + "\x1c\x1d" + pair("Servicetyp", type) + pair("Datenartversion", pattern);
+    for (const auto& [key, value] : systemCheck) {
+        block += pair(key, value);
+    }
+    return block + "\x1c";
+}
+
+TEST_F(ExampleCommands, ListShowsEveryPluginInRegistryOrderWithItsServicesAndWhetherItIsLoaded) {
+    const ToolRun result = run({"list"});
+
+    EXPECT_EQ(result.out, "Search path: " + pluginDir +
+                              "\n"
+                              "\n"
+                              "Plugin                    Product version  File version  Services  Loaded\n"
+                              "commonData.dll            23.2.0.0         2025.3.1.0    2         yes\n"
+                              "checkESt.dll              23.1.0.0         2025.1.0.0    2         no\n"
+                              "checkUSt.dll              22.4.0.0         2024.4.0.0    1         no\n"
+                              "checkESt_2025_Update.dll  23.2.1.0         2025.6.0.0    1         no\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(ExampleCommands, ListFiltersAreTheManagersFilters) {
+    const ToolRun loaded = run({"list", "--filter", "loaded"});
+    const ToolRun inUse = run({"list", "--filter", "in-use"});
+
+    EXPECT_EQ(loaded.out, "Search path: " + pluginDir +
+                              "\n"
+                              "\n"
+                              "Plugin          Product version  File version  Services  Loaded\n"
+                              "commonData.dll  23.2.0.0         2025.3.1.0    2         yes\n");
+    EXPECT_EQ(inUse.out, "Search path: " + pluginDir + "\n\nNo plugins in use.\n");
+}
+
+TEST_F(ExampleCommands, ListAsJsonHoldsTheSameFacts) {
+    const ToolRun result = run({"list", "--json"});
+
+    const nlohmann::json expected = {
+        {"searchPath", pluginDir},
+        {"filter", "all"},
+        {"plugins",
+         {{{"name", "commonData.dll"},
+           {"productVersion", "23.2.0.0"},
+           {"fileVersion", "2025.3.1.0"},
+           {"services", 2},
+           {"loaded", true}},
+          {{"name", "checkESt.dll"},
+           {"productVersion", "23.1.0.0"},
+           {"fileVersion", "2025.1.0.0"},
+           {"services", 2},
+           {"loaded", false}},
+          {{"name", "checkUSt.dll"},
+           {"productVersion", "22.4.0.0"},
+           {"fileVersion", "2024.4.0.0"},
+           {"services", 1},
+           {"loaded", false}},
+          {{"name", "checkESt_2025_Update.dll"},
+           {"productVersion", "23.2.1.0"},
+           {"fileVersion", "2025.6.0.0"},
+           {"services", 1},
+           {"loaded", false}}}},
+        {"failedRegistrations", nlohmann::json::array()}};
+    EXPECT_EQ(nlohmann::json::parse(result.out), expected);
+}
+
+TEST_F(ExampleCommands, HomeDirectoryMeansItsPlugins2Directory) {
+    const std::string home = std::filesystem::path(pluginDir).parent_path().string();
+
+    EXPECT_EQ(runTool({"--home", home, "list"}).out, run({"list"}).out);
+}
+
+TEST_F(ExampleCommands, InventoryShowsEachPluginsServicesAsATree) {
+    const ToolRun result = run({"inventory"});
+
+    EXPECT_EQ(result.out, "Search path: " + pluginDir +
+                              "\n"
+                              "\n"
+                              "Plugin commonData.dll\n"
+                              "  Service FEHLERTEXT_SERVICE\n"
+                              "    Competence pattern: .*\n"
+                              "    System check information:\n"
+                              "      Quelle: commonData\n"
+                              "      Sprache: de\n"
+                              "  Service PROCESSINGINFO_SERVICE\n"
+                              "    Competence pattern: (ESt|USt)_20(24|25)_.*\n"
+                              "    System check information:\n"
+                              "      Jahre: 2024,2025\n"
+                              "      Verfahren: ElsterErklaerung\n"
+                              "\n"
+                              "Plugin checkESt.dll\n"
+                              "  Service NAVU_SELECTLIST_SERVICE\n"
+                              "    Competence pattern: ESt_2024_.*\n"
+                              "    System check information:\n"
+                              "      Formular: ESt\n"
+                              "      Jahr: 2024\n"
+                              "      Stand: 2024-12-01\n"
+                              "  Service NAVU_SELECTLIST_SERVICE\n"
+                              "    Competence pattern: ESt_2025_.*\n"
+                              "    System check information:\n"
+                              "      Formular: ESt\n"
+                              "      Jahr: 2025\n"
+                              "      Stand: 2025-01-15\n"
+                              "\n"
+                              "Plugin checkUSt.dll\n"
+                              "  Service NAVU_SELECTLIST_SERVICE\n"
+                              "    Competence pattern: USt_202[45]_.*\n"
+                              "    System check information:\n"
+                              "      Formular: USt\n"
+                              "      Jahre: 2024,2025\n"
+                              "\n"
+                              "Plugin checkESt_2025_Update.dll\n"
+                              "  Service NAVU_SELECTLIST_SERVICE\n"
+                              "    Competence pattern: ESt_2025_.*\n"
+                              "    System check information:\n"
+                              "      Formular: ESt\n"
+                              "      Jahr: 2025\n"
+                              "      Stand: 2025-06-30\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(ExampleCommands, RawInventoryIsTheLibrarysDataStringByteForByte) {
+    const ToolRun result = run({"inventory", "--raw"});
+
+    const std::string expected =
+        "\x1c" +
+        inventoryBlock("commonData.dll", "FEHLERTEXT_SERVICE", ".*", {{"Quelle", "commonData"}, {"Sprache", "de"}}) +
+        inventoryBlock("commonData.dll", "PROCESSINGINFO_SERVICE", "(ESt|USt)_20(24|25)_.*",
+                       {{"Jahre", "2024,2025"}, {"Verfahren", "ElsterErklaerung"}}) +
+        inventoryBlock("checkESt.dll", "NAVU_SELECTLIST_SERVICE", "ESt_2024_.*",
+                       {{"Formular", "ESt"}, {"Jahr", "2024"}, {"Stand", "2024-12-01"}}) +
+        inventoryBlock("checkESt.dll", "NAVU_SELECTLIST_SERVICE", "ESt_2025_.*",
+                       {{"Formular", "ESt"}, {"Jahr", "2025"}, {"Stand", "2025-01-15"}}) +
+        inventoryBlock("checkUSt.dll", "NAVU_SELECTLIST_SERVICE", "USt_202[45]_.*",
+                       {{"Formular", "USt"}, {"Jahre", "2024,2025"}}) +
+        inventoryBlock("checkESt_2025_Update.dll", "NAVU_SELECTLIST_SERVICE", "ESt_2025_.*",
+                       {{"Formular", "ESt"}, {"Jahr", "2025"}, {"Stand", "2025-06-30"}});
+    EXPECT_EQ(result.out, expected);
+}
+
+TEST_F(ExampleCommands, InventoryAsJsonGroupsTheServicesByPlugin) {
+    const nlohmann::json inventory = nlohmann::json::parse(run({"inventory", "--json"}).out);
+
+    const nlohmann::json expectedUSt = {
+        {"plugin", "checkUSt.dll"},
+        {"services",
+         {{{"type", "NAVU_SELECTLIST_SERVICE"},
+           {"pattern", "USt_202[45]_.*"},
+           {"systemCheck", {{"Formular", "USt"}, {"Jahre", "2024,2025"}}}}}}};
+    ASSERT_EQ(inventory.at("plugins").size(), 4u);
+    EXPECT_EQ(inventory.at("plugins").at(2), expectedUSt);
+    EXPECT_EQ(inventory.at("plugins").at(0).at("services").size(), 2u);
+}
+
+TEST_F(ExampleCommands, VersionsShowTheCoreAndEveryPlugin) {
+    const ToolRun result = run({"versions"});
+
+    EXPECT_EQ(result.out, "Core product version:  23, 2, 12, 0\n"
+                          "Core file version:     2015, 12, 13, 0\n"
+                          "Search path:           " +
+                              pluginDir +
+                              "\n"
+                              "\n"
+                              "Plugin                    Product version  File version\n"
+                              "commonData.dll            23.2.0.0         2025.3.1.0\n"
+                              "checkESt.dll              23.1.0.0         2025.1.0.0\n"
+                              "checkUSt.dll              22.4.0.0         2024.4.0.0\n"
+                              "checkESt_2025_Update.dll  23.2.1.0         2025.6.0.0\n");
+}
+
+TEST_F(ExampleCommands, ResolveTellsThePassesAndThatTheHigherVersionOfADuplicateKeyServes) {
+    const ToolRun result = run({"resolve", "--type", "selectlist", "ESt_2025_Anlage"});
+
+    EXPECT_EQ(result.out,
+              "Resolving \"ESt_2025_Anlage\" as selectlist (NAVU_SELECTLIST_SERVICE)\n"
+              "Search path: " +
+                  pluginDir +
+                  "\n"
+                  "\n"
+                  "Registration passes:\n"
+                  "  When      Filter             Result\n"
+                  "  start-up  \"commonData\"       registered commonData.dll\n"
+                  "  request   \"ESt_2025_Anlage\"  no plugin registered\n"
+                  "  request   \"ESt_Anlage\"       no plugin registered\n"
+                  "  request   \"ESt\"              registered checkESt.dll, checkESt_2025_Update.dll\n"
+                  "\n"
+                  "Service found.\n"
+                  "  Plugin:              checkESt_2025_Update.dll, product version 23.2.1.0 (the plugin in use "
+                  "while the service exists)\n"
+                  "  Competence pattern:  ESt_2025_.*\n"
+                  "  Also competent:      checkESt.dll ESt_2025_.* (same service key, lower product version "
+                  "23.1.0.0: not recorded)\n"
+                  "  System check:        Formular: ESt; Jahr: 2025; Stand: 2025-06-30\n"
+                  "  Available:           yes\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(ExampleCommands, ResolveNeedsNoPassForAServiceOfTheCommonDataPlugin) {
+    const ToolRun result = run({"resolve", "--type", "fehlertext", "100001"});
+
+    EXPECT_EQ(result.out,
+              "Resolving \"100001\" as fehlertext (FEHLERTEXT_SERVICE)\n"
+              "Search path: " +
+                  pluginDir +
+                  "\n"
+                  "\n"
+                  "Registration passes:\n"
+                  "  When      Filter        Result\n"
+                  "  start-up  \"commonData\"  registered commonData.dll\n"
+                  "  The request needed no pass: a competent service was recorded already.\n"
+                  "\n"
+                  "Service found.\n"
+                  "  Plugin:              commonData.dll, product version 23.2.0.0 (the plugin in use while the "
+                  "service exists)\n"
+                  "  Competence pattern:  .*\n"
+                  "  System check:        Quelle: commonData; Sprache: de\n"
+                  "  Available:           yes\n");
+}
+
+TEST_F(ExampleCommands, ResolveOfAKeyNoPluginServesRunsEveryPassAndExitsWith1) {
+    const ToolRun result = run({"resolve", "--type", "selectlist", "GewSt_2025_Erklaerung"});
+
+    EXPECT_EQ(result.out,
+              "Resolving \"GewSt_2025_Erklaerung\" as selectlist (NAVU_SELECTLIST_SERVICE)\n"
+              "Search path: " +
+                  pluginDir +
+                  "\n"
+                  "\n"
+                  "Registration passes:\n"
+                  "  When      Filter                   Result\n"
+                  "  start-up  \"commonData\"             registered commonData.dll\n"
+                  "  request   \"GewSt_2025_Erklaerung\"  no plugin registered\n"
+                  "  request   \"GewSt_Erklaerung\"       no plugin registered\n"
+                  "  request   \"GewSt\"                  no plugin registered\n"
+                  "  request   \"\" (every plugin)        registered checkESt.dll, checkUSt.dll, "
+                  "checkESt_2025_Update.dll\n"
+                  "\n"
+                  "No service found: no registered plugin announces a NAVU_SELECTLIST_SERVICE whose competence "
+                  "pattern matches the whole key \"GewSt_2025_Erklaerung\".\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(ExampleCommands, ResolveAsJsonNamesThePluginInUseAndThePasses) {
+    const nlohmann::json result =
+        nlohmann::json::parse(run({"resolve", "--type", "selectlist", "USt_2024_Voranmeldung", "--json"}).out);
+
+    EXPECT_EQ(result.at("found"), true);
+    EXPECT_EQ(result.at("pluginsInUse"),
+              nlohmann::json::parse(R"([{"name": "checkUSt.dll", "productVersion": "22.4.0.0",
+                                          "fileVersion": "2024.4.0.0"}])"));
+    EXPECT_EQ(result.at("pattern"), "USt_202[45]_.*");
+    EXPECT_EQ(result.at("passes").at(3).at("filter"), "USt");
+    EXPECT_EQ(result.at("passes").at(3).at("registered"),
+              nlohmann::json::array({pluginDir + "/checkUSt.dll"}));
+}
+
+TEST_F(ExampleCommands, DoctorFindsTheExamplesUsableAndNamesTheDuplicateKeyWithItsWinner) {
+    const ToolRun result = runTool({"doctor", pluginDir});
+
+    EXPECT_EQ(result.out, "Plugin directory: " + pluginDir +
+                              "\n"
+                              "\n"
+                              "Plugin files, in the order the library registers them:\n"
+                              "  File                              Result  Product version  Services\n"
+                              "  commonData.dll                    ok      23.2.0.0         2\n"
+                              "  checkESt.dll                      ok      23.1.0.0         2\n"
+                              "  checkUSt.dll                      ok      22.4.0.0         1\n"
+                              "  updates/checkESt_2025_Update.dll  ok      23.2.1.0         1\n"
+                              "\n"
+                              "Service keys announced more than once (the service factory keeps one):\n"
+                              "  NAVU_SELECTLIST_SERVICE:ESt_2025_.*\n"
+                              "    announced by checkESt.dll 23.1.0.0, updates/checkESt_2025_Update.dll 23.2.1.0\n"
+                              "    updates/checkESt_2025_Update.dll wins: its product version is the highest\n"
+                              "\n"
+                              "Result: 4 of 4 plugin files usable; no errors, no warnings.\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(ExampleCommands, LogLevelShowsTheLibrarysOwnLogOnStandardError) {
+    const ToolRun quiet = run({"list", "--filter", "registered"});
+    const ToolRun verbose = run({"--log-level", "2", "list", "--filter", "registered"});
+
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(verbose.out, quiet.out);
+    const std::vector<std::string> lines = tooltest::linesOf(verbose.err);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "navu.plugin2 [2] navu::plugin2::PluginManager::registerPlugins  Registriere Plugins... "
+                        "(commonData)"),
+              lines.end())
+        << verbose.err;
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#include "tests/tool/ScratchDirectory.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace tooltest {
+
+namespace fs = std::filesystem;
+
+ScratchDirectory::ScratchDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "navutooltreeXXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create a temporary directory");
+    }
+    rootPath = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code error;
+    fs::remove_all(rootPath, error);
+}
+
+void ScratchDirectory::copy(const std::string& source, const std::string& relativePath) const {
+    const fs::path target = fs::path(rootPath) / relativePath;
+    fs::create_directories(target.parent_path());
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+}
+
+void ScratchDirectory::write(const std::string& relativePath, const std::string& content) const {
+    const fs::path target = fs::path(rootPath) / relativePath;
+    fs::create_directories(target.parent_path());
+    std::ofstream(target, std::ios::binary) << content;
+}
+
+}  // namespace tooltest

@@ -1,0 +1,48 @@
+// Errors of the tool's own: one line on standard error, nothing on standard
+// output, exit status 2.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/tool/ScratchDirectory.h"
+#include "tests/tool/ToolRun.h"
+
+namespace {
+
+struct ToolErrorCase {
+    std::vector<std::string> arguments;
+    std::string message;
+};
+
+TEST(ToolErrors, AreOneLineOnStandardErrorWithStatus2) {
+    const tooltest::ScratchDirectory scratch;
+    const std::string missing = scratch.root() + "/missing";
+    const std::string examples = NAVU_EXAMPLE_PLUGIN_DIR;
+    const ToolErrorCase cases[] = {
+        {{}, "a subcommand is required: list, inventory, versions, resolve or doctor (see navuplugin2 --help)"},
+        {{"lsit"}, "unknown subcommand: lsit (choose list, inventory, versions, resolve or doctor)"},
+        {{"--plugin-dir", missing, "list"}, "plugin directory does not exist: " + missing},
+        {{"--home", missing, "inventory"}, "home directory does not exist: " + missing},
+        {{"doctor", missing}, "plugin directory does not exist: " + missing},
+        {{"--plugin-dir", examples, "resolve", "--type", "selectlistx", "ESt_2025_Anlage"},
+         "--type: selectlistx not in {selectlist,dosnar,finanzamt,processinginfo,fehlertext,schemaresolver} "
+         "(see navuplugin2 --help)"},
+        {{"--plugin-dir", examples, "resolve", "--type", "selectlist"}, "key is required (see navuplugin2 --help)"},
+        {{"list", "--filter", "everything"},
+         "--filter: everything not in {all,registered,loaded,in-use} (see navuplugin2 --help)"},
+        {{"inventory", "--json", "--raw"}, "--json excludes --raw (see navuplugin2 --help)"},
+        {{"--log-level", "7", "list"}, "--log-level: Value 7 not in range 0 to 4 (see navuplugin2 --help)"},
+        {{"list", "--verbose"}, "the following argument was not expected: --verbose (see navuplugin2 --help)"},
+    };
+    for (const ToolErrorCase& errorCase : cases) {
+        const tooltest::ToolRun result = tooltest::runTool(errorCase.arguments);
+        SCOPED_TRACE(errorCase.message);
+        EXPECT_EQ(result.err, "navuplugin2: " + errorCase.message + "\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.status, 2);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix, builds the example plugin
+# checkUSt.dll out of tree against the installed package, and runs the
+# installed tool's list and doctor on the plugin directory that results.
+# Usage: build-and-check.sh CMAKE BUILD_DIR PROJECT_DIR EXAMPLES_DIR WORK_DIR CXX [CXX_FLAGS]
+set -euo pipefail
+cmake=$1 build=$2 project=$3 examples=$4 work=$5 cxx=$6 flags=${7:-}
+
+rm -rf "$work"
+mkdir -p "$work"
+"$cmake" --install "$build" --prefix "$work/prefix" >"$work/install.log"
+linkFlags=()
+if [[ $flags == *-fsanitize=* ]]; then
+  # The installed libraries carry the sanitizer runtime's references.
+  sanitizers=$(grep -o -- '-fsanitize=[^ ]*' <<<"$flags" | head -n 1)
+  linkFlags=(-DCMAKE_MODULE_LINKER_FLAGS="$sanitizers")
+fi
+"$cmake" -S "$project" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DEXAMPLE_PLUGINS_SOURCE="$examples" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
+  "${linkFlags[@]}" >"$work/configure.log"
+"$cmake" --build "$work/build" >"$work/build.log"
+
+tool=$work/prefix/bin/navuplugin2
+plugins=$work/build/plugins2
+status=0
+
+expectOutput() {
+  local name=$1 expected=$2
+  shift 2
+  local actual
+  if ! actual=$("$tool" "$@"); then
+    echo "FAIL: navuplugin2 $* ended with an error" >&2
+    status=1
+    return
+  fi
+  if [[ $actual != "$expected" ]]; then
+    echo "FAIL: $name" >&2
+    diff <(echo "$expected") <(echo "$actual") >&2 || true
+    status=1
+  fi
+}
+
+expectOutput "list shows the plugin built out of tree" \
+"Search path: $plugins
+
+Plugin        Product version  File version  Services  Loaded
+checkUSt.dll  22.4.0.0         2024.4.0.0    1         no" \
+  --plugin-dir "$plugins" list
+
+expectOutput "doctor finds the plugin usable" \
+"Plugin directory: $plugins
+
+Plugin files, in the order the library registers them:
+  File          Result  Product version  Services
+  checkUSt.dll  ok      22.4.0.0         1
+
+Result: 1 of 1 plugin files usable; no errors, no warnings." \
+  doctor "$plugins"
+
+expectOutput "resolve finds the plugin's service" \
+"Resolving \"USt_2025_Voranmeldung\" as selectlist (NAVU_SELECTLIST_SERVICE)
+Search path: $plugins
+
+Registration passes:
+  When      Filter                   Result
+  start-up  \"commonData\"             no plugin registered
+  request   \"USt_2025_Voranmeldung\"  no plugin registered
+  request   \"USt_Voranmeldung\"       no plugin registered
+  request   \"USt\"                    registered checkUSt.dll
+
+Service found.
+  Plugin:              checkUSt.dll, product version 22.4.0.0 (the plugin in use while the service exists)
+  Competence pattern:  USt_202[45]_.*
+  System check:        Formular: USt; Jahre: 2024,2025
+  Available:           yes" \
+  --plugin-dir "$plugins" resolve --type selectlist USt_2025_Voranmeldung
+
+exit $status
