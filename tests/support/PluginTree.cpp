@@ -6,10 +6,10 @@
 #include <dlfcn.h>
 #endif
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
+
+#include "tests/support/TestPlatform.h"
 
 namespace fs = std::filesystem;
 
@@ -19,32 +19,7 @@ std::string builtPlugin(const std::string& fileStem) {
     return std::string(NAVU_TEST_PLUGIN_DIR) + "/" + fileStem + ".dll";
 }
 
-#ifdef _WIN32
-// Windows has no mkdtemp: a name made of the process id and a counter is
-// tried until one is new; create_directory reports an existing one.
-PluginTree::PluginTree() {
-    static unsigned counter = 0;
-    const fs::path temp = fs::temp_directory_path();
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const fs::path candidate = temp / ("navuplugin2-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                                           std::to_string(::GetTickCount()) + "-" + std::to_string(++counter));
-        std::error_code error;
-        if (fs::create_directory(candidate, error)) {
-            rootPath = candidate.string();
-            return;
-        }
-    }
-    throw std::runtime_error("cannot create a temporary directory");
-}
-#else
-PluginTree::PluginTree() {
-    std::string pattern = (fs::temp_directory_path() / "navuplugin2-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary directory");
-    }
-    rootPath = pattern;
-}
-#endif
+PluginTree::PluginTree() : rootPath(makeTemporaryDirectory("navuplugin2-test")) {}
 
 PluginTree::~PluginTree() {
     std::error_code ignored;
@@ -52,7 +27,10 @@ PluginTree::~PluginTree() {
     fs::remove_all(rootPath, ignored);
 }
 
-std::string PluginTree::path(const std::string& relativePath) const { return rootPath + "/" + relativePath; }
+// On Windows in the form the library gives paths there: backslashes only.
+std::string PluginTree::path(const std::string& relativePath) const {
+    return nativePath(rootPath + "/" + relativePath);
+}
 
 std::string PluginTree::addPlugin(const std::string& fileStem, const std::string& relativePath) {
     const fs::path target = path(relativePath);
@@ -77,13 +55,7 @@ std::string PluginTree::addDirectory(const std::string& relativePath) {
 // GetModuleHandle finds a loaded module by its full path without loading it
 // or taking a reference; it wants backslashes.
 bool isMapped(const std::string& path) {
-    std::string systemPath = path;
-    for (char& character : systemPath) {
-        if (character == '/') {
-            character = '\\';
-        }
-    }
-    return ::GetModuleHandleA(systemPath.c_str()) != nullptr;
+    return ::GetModuleHandleA(nativePath(path).c_str()) != nullptr;
 }
 #else
 bool isMapped(const std::string& path) {

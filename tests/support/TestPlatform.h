@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+// What the tests need of the operating system where POSIX and Windows differ.
+namespace navutest {
+
+// Sets the environment variable `name` of this process, for every library in
+// it. On Windows an empty `value` removes the variable, as the C runtime
+// there cannot hold an empty one.
+void setEnvironment(const std::string& name, const std::string& value);
+void unsetEnvironment(const std::string& name);
+
+// Creates a new, empty directory below the system's temporary directory,
+// named `prefix` and a unique suffix; returns its path. Throws
+// std::runtime_error when none can be created.
+std::string makeTemporaryDirectory(const std::string& prefix);
+
+// `path` with the platform's own separator: on Windows every "/" becomes "\",
+// elsewhere the path is unchanged. For expected texts that the library builds
+// with the platform's separator.
+std::string nativePath(const std::string& path);
+
+}  // namespace navutest
