@@ -10,6 +10,9 @@ include(CMakePackageConfigHelpers)
 
 set(NAVU_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/navuplugin2)
 
+# The public headers need C++17, so every user of the package compiles with it.
+target_compile_features(navutools PUBLIC cxx_std_17)
+target_compile_features(navuplugin2 PUBLIC cxx_std_17)
 set_target_properties(navutools PROPERTIES EXPORT_NAME tools)
 set_target_properties(navuplugin2 PROPERTIES EXPORT_NAME plugin2)
 # The framework library finds the toolkit beside itself.

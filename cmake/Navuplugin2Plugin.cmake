@@ -6,7 +6,10 @@
 # plugin host recognises plugins by that name alone ("commonData.dll",
 # "check*.dll"). The plugin is compiled with hidden visibility, so that it
 # exports only its entry points, and without STB_GNU_UNIQUE symbols, which
-# would keep the dynamic loader from ever unloading it.
+# would keep the dynamic loader from ever unloading it. It links navu::plugin2
+# (which brings navu::tools) and the LINK_LIBRARIES given, and needs C++17,
+# as the plugin headers do. Works in this project and, through
+# find_package(navuplugin2), in a plugin project of its own.
 function(navuplugin2_add_plugin target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "OUTPUT_NAME;OUTPUT_DIRECTORY" "SOURCES;LINK_LIBRARIES")
   if(NOT ARG_SOURCES)
@@ -27,6 +30,7 @@ function(navuplugin2_add_plugin target)
       LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY}
       RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY})
   endif()
+  target_compile_features(${target} PRIVATE cxx_std_17)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
     target_compile_options(${target} PRIVATE -fno-gnu-unique)
   endif()
