@@ -23,10 +23,4 @@ std::vector<DataStringElement> parseDataStringTree(const std::string& text);
 // every further value inside it one of its values. Entries in text order.
 std::vector<std::pair<std::string, std::vector<std::string>>> readKeyedEntries(const std::string& text);
 
-// The byte values of the four separators.
-inline constexpr char kFileSeparator = '\x1c';
-inline constexpr char kGroupSeparator = '\x1d';
-inline constexpr char kRecordSeparator = '\x1e';
-inline constexpr char kUnitSeparator = '\x1f';
-
 }  // namespace navu::tool

@@ -1,5 +1,6 @@
 #include "tools/ListCommand.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -95,6 +96,10 @@ int ListCommand::run(std::ostream& out, LibraryLogCapture& log) {
                           std::to_string(plugin.services), plugin.loaded ? "yes" : "no"});
         }
         table.print(out);
+        if (std::any_of(plugins.begin(), plugins.end(), [](const ListedPlugin& plugin) { return !plugin.loaded; })) {
+            out << "\nOnly commonData.dll stays loaded after registration; the other libraries are loaded when "
+                   "a service of theirs is first used.\n";
+        }
     }
     printRegistrationFailures(out, failures);
     return 0;

@@ -14,6 +14,7 @@ const char* const kValidRule = "a version needs four numbers, each at most 32767
 }  // namespace
 
 std::string VersionRules::coreVersion() {
+    // Room for the product version text and its NUL.
     char buffer[32] = {};
     return getNavuSharedLibProductversion(buffer);
 }

@@ -10,22 +10,18 @@
 #include "tools/PluginFilterChoice.h"
 #include "tools/RegistrationPasses.h"
 #include "tools/Table.h"
+#include "tools/VersionRules.h"
 
 namespace navu::tool {
 
 namespace {
 
-// Room for either version text of the core and its NUL.
+// Room for the core's file version text and its NUL.
 constexpr std::size_t kVersionBufferSize = 32;
 
 std::string coreFileVersion() {
     char buffer[kVersionBufferSize] = {};
     return getNavuSharedLibFileversion(buffer);
-}
-
-std::string coreProductVersion() {
-    char buffer[kVersionBufferSize] = {};
-    return getNavuSharedLibProductversion(buffer);
 }
 
 }  // namespace
@@ -51,7 +47,7 @@ int VersionsCommand::run(std::ostream& out, LibraryLogCapture& log) {
                                {"productVersion", version.productVersion},
                                {"fileVersion", version.fileVersion}});
         }
-        printJson(out, {{"core", {{"productVersion", coreProductVersion()}, {"fileVersion", coreFileVersion()}}},
+        printJson(out, {{"core", {{"productVersion", VersionRules::coreVersion()}, {"fileVersion", coreFileVersion()}}},
                         {"searchPath", session.searchPath()},
                         {"filter", filterName},
                         {"plugins", plugins},
@@ -59,7 +55,7 @@ int VersionsCommand::run(std::ostream& out, LibraryLogCapture& log) {
         return 0;
     }
     Table header({"", ""});
-    header.addRow({"Core product version:", coreProductVersion()});
+    header.addRow({"Core product version:", VersionRules::coreVersion()});
     header.addRow({"Core file version:", coreFileVersion()});
     header.addRow({"Search path:", session.searchPath()});
     header.printRows(out);

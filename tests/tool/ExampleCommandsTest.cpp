@@ -48,7 +48,10 @@ TEST_F(ExampleCommands, ListShowsEveryPluginInRegistryOrderWithItsServicesAndWhe
                               "commonData.dll            23.2.0.0         2025.3.1.0    2         yes\n"
                               "checkESt.dll              23.1.0.0         2025.1.0.0    2         no\n"
                               "checkUSt.dll              22.4.0.0         2024.4.0.0    1         no\n"
-                              "checkESt_2025_Update.dll  23.2.1.0         2025.6.0.0    1         no\n");
+                              "checkESt_2025_Update.dll  23.2.1.0         2025.6.0.0    1         no\n"
+                              "\n"
+                              "Only commonData.dll stays loaded after registration; the other libraries are loaded "
+                              "when a service of theirs is first used.\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
 }

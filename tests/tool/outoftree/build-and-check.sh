@@ -44,7 +44,9 @@ expectOutput "list shows the plugin built out of tree" \
 "Search path: $plugins
 
 Plugin        Product version  File version  Services  Loaded
-checkUSt.dll  22.4.0.0         2024.4.0.0    1         no" \
+checkUSt.dll  22.4.0.0         2024.4.0.0    1         no
+
+Only commonData.dll stays loaded after registration; the other libraries are loaded when a service of theirs is first used." \
   --plugin-dir "$plugins" list
 
 expectOutput "doctor finds the plugin usable" \
