@@ -1,6 +1,8 @@
 #include "plugin2/PluginV2.h"
 
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "plugin2/FunctionSymbol.h"
@@ -96,6 +98,12 @@ void PluginV2::initialize(SharedLib& lib) {
                                                                 " konnte nicht geladen werden! Grund: " +
                                                                 lib.getLastError());
     }
+    // An exception the plugin threw may live in the library's own code (its
+    // type information, its destructor), so it must be gone before the library
+    // is unloaded: it is handed on as an equal exception of this library.
+    enum class PluginFailure { none, outOfMemory, standard };
+    PluginFailure failure = PluginFailure::none;
+    std::string failureText;
     try {
         auto initializeFunction = detail::functionSymbol<iface::NavuPlugin2InitializeFunction>(lib, getInitFunctionName());
         if (initializeFunction == nullptr) {
@@ -111,11 +119,31 @@ void PluginV2::initialize(SharedLib& lib) {
             throw NavuPluginInitException(versionResult,
                                           "Versionspruefung der Pluginbibliothek " + lib.getName() + " fehlgeschlagen");
         }
+    } catch (const NavuPluginInitException&) {
+        if (loadedByThisCall) {
+            lib.unload();
+        }
+        throw;
+    } catch (const std::bad_alloc&) {
+        failure = PluginFailure::outOfMemory;
+    } catch (const std::exception& error) {
+        failure = PluginFailure::standard;
+        const char* text = error.what();
+        failureText = text != nullptr ? text : "";
     } catch (...) {
         if (loadedByThisCall) {
             lib.unload();
         }
         throw;
+    }
+    if (failure != PluginFailure::none) {
+        if (loadedByThisCall) {
+            lib.unload();
+        }
+        if (failure == PluginFailure::outOfMemory) {
+            throw std::bad_alloc();
+        }
+        throw std::runtime_error(failureText);
     }
     sharedLib.reset(&lib);
 }

@@ -146,18 +146,29 @@ TEST_F(PluginRecordInitialisation, PatternThatDoesNotCompilePassesOutAfterTheUnl
     EXPECT_FALSE(navutest::isMapped(path));
 }
 
+// The library is unloaded before the exception reaches the caller, so what
+// the caller catches must not depend on the plugin's code, even when the
+// plugin threw a type of its own.
 TEST_F(PluginRecordInitialisation, ExceptionThrownInsidePluginIsCaughtAsStdException) {
-    const std::string path = tree.addPlugin("checkThrowsInInit", "checkThrowsInInit.dll");
-    TestablePluginV2 record;
-    SharedLib library(path, false);
-    std::string caught;
-    try {
-        record.initialize(library);
-    } catch (const std::exception& error) {
-        caught = error.what();
+    const struct {
+        const char* plugin;
+        const char* text;
+    } cases[] = {{"checkThrowsInInit", "Initialisierung im Plugin gescheitert"},
+                 {"checkThrowsOwnType", "Eigener Fehler des Plugins"}};
+    for (const auto& throwing : cases) {
+        const std::string path = tree.addPlugin(throwing.plugin, std::string(throwing.plugin) + ".dll");
+        TestablePluginV2 record;
+        SharedLib library(path, false);
+        std::string caught;
+        try {
+            record.initialize(library);
+        } catch (const std::exception& error) {
+            caught = error.what();
+        }
+        EXPECT_EQ(caught, throwing.text);
+        EXPECT_FALSE(library.isLoaded());
+        EXPECT_FALSE(navutest::isMapped(path));
     }
-    EXPECT_EQ(caught, "Initialisierung im Plugin gescheitert");
-    EXPECT_FALSE(library.isLoaded());
 }
 
 // The version check compares the plugin's two texts with the core version

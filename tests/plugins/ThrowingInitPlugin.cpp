@@ -1,5 +1,7 @@
-// Throws from its initialisation entry point: a std::runtime_error, or with
-// THROW_NON_STD_EXCEPTION something that is not a std::exception.
+// Throws from its initialisation entry point: a std::runtime_error; with
+// THROW_PLUGIN_DEFINED_EXCEPTION an exception type of its own, whose code
+// lives only in this library; with THROW_NON_STD_EXCEPTION something that is
+// not a std::exception.
 
 #include <list>
 #include <stdexcept>
@@ -12,8 +14,13 @@ void navu_plugin_get_types(std::list<NavuPluginVersion>* types) { types->push_ba
 
 bool navu_plugin2_initialize(IPluginV2* plugin) {
     plugin->setVersion("23.0.0.0", "1.0.0.0", "23.0.0.0");
-#ifdef THROW_NON_STD_EXCEPTION
+#if defined(THROW_NON_STD_EXCEPTION)
     throw 42;
+#elif defined(THROW_PLUGIN_DEFINED_EXCEPTION)
+    struct PluginOwnError : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    throw PluginOwnError("Eigener Fehler des Plugins");
 #else
     throw std::runtime_error("Initialisierung im Plugin gescheitert");
 #endif
