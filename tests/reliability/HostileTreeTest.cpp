@@ -80,13 +80,14 @@ protected:
 };
 
 TEST_F(HostileTree, EveryBadFileIsLoggedAndDroppedAndEveryGoodPluginServes) {
-    PluginManager& manager = PluginServiceFactory::getInstance()->getPluginManager();
     LogCapture log{NAVU_LOG_INFO};
+    PluginManager& manager = PluginServiceFactory::getInstance()->getPluginManager();
 
     EXPECT_FALSE(manager.registerPlugins(""));
 
+    // Neither the dangling link nor the directory is taken for a library.
     EXPECT_EQ(librariesRead(log),
-              (std::vector<std::string>{path("checkEmpty.dll"), path("checkForeign.dll"), path("checkGood.dll"),
+              (std::vector<std::string>{path("commonData.dll"), path("checkEmpty.dll"), path("checkForeign.dll"), path("checkGood.dll"),
                                         path("checkNoTypes.dll"), path("checkProtocolOne.dll"), path("checkText.dll"),
                                         path("checkThrowsInInit.dll"), path("checkTruncated.dll"),
                                         path("checkDir.dll/checkInside.dll"),
@@ -111,6 +112,8 @@ TEST_F(HostileTree, EveryBadFileIsLoggedAndDroppedAndEveryGoodPluginServes) {
             LogLine{3, notLoaded(path("checkTruncated.dll"), kTruncated)},
             LogLine{3, "Fehler beim Registrieren der Plugins"}));
 
+    EXPECT_FALSE(log.contains("checkDangling"));
+
     // Only the good plugins are left, and the bad files are not tried again.
     log.clear();
     EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::ALL_PLUGINS), 4u);
@@ -129,7 +132,6 @@ TEST_F(HostileTree, EveryBadFileIsLoggedAndDroppedAndEveryGoodPluginServes) {
     EXPECT_EQ(fromInside->getEntries("Land"), (std::vector<std::string>{"checkPatternB", "Land"}));
     EXPECT_EQ(fromSub->getFehlertext(1), "Fehler aus checkRightInterface");
     EXPECT_EQ(fromCommon->getFehlertext(1), "Fehler aus commonData");
-    EXPECT_FALSE(log.contains("checkDangling"));
 }
 
 TEST(HostileFile, PluginWithoutReadPermissionIsLoggedAndDropped) {
