@@ -35,8 +35,9 @@ constexpr int descriptionsPerMixedPlugin = 5;
 constexpr int middle = plugins / 2;
 constexpr int last = plugins - 1;
 const char* const stem = "checksvc";
-// Two fields: the search runs once and after each of three filters.
-const char* const unservedKey = "unserved_key";
+// Shares the beginning of every pattern, so that each check does its work; two
+// fields: the search runs once and after each of three filters.
+const char* const unservedKey = "checksvc9999_key";
 constexpr int searchesForUnservedKey = 4;
 
 enum class Recorded { mixedTypes, selectListOnly };
