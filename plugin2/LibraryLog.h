@@ -5,6 +5,7 @@
 // level enabled, in a stream with the classic locale.
 
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -38,16 +39,18 @@ void logMessage(navu_log_level_t level, const Pieces&... pieces) {
 // disabled it costs one isEnabled call.
 class FunctionTrace {
 public:
-    FunctionTrace(navu_log_level_t level, const char* qualifiedName)
-        : functionLogger(libraryLogger(), level) {
+    FunctionTrace(navu_log_level_t level, const char* qualifiedName) {
         navu::plugin2::iface::ILogger* logger = libraryLogger();
+        // A function logger that got no entry writes nothing, so one is made
+        // only for an enabled level, and a disabled trace calls nothing more.
         if (logger != nullptr && logger->isEnabled(level)) {
-            functionLogger.logEntry(qualifiedName);
+            functionLogger.emplace(logger, level);
+            functionLogger->logEntry(qualifiedName);
         }
     }
 
 private:
-    navu::tools::FunctionLogger functionLogger;
+    std::optional<navu::tools::FunctionLogger> functionLogger;
 };
 
 }  // namespace navu::plugin2::detail

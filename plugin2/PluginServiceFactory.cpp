@@ -46,6 +46,22 @@ constexpr iface::PluginServiceType serviceTypeOf() {
 
 std::string mapKeyPrefix(iface::PluginServiceType type) { return std::string(detail::serviceTypeName(type)) + ":"; }
 
+// The map-key prefix of every type createService searches, built once, so
+// that a request builds no string of its own.
+const std::string& searchPrefix(iface::PluginServiceType type) {
+    static const std::map<iface::PluginServiceType, std::string> prefixes = [] {
+        std::map<iface::PluginServiceType, std::string> made;
+        for (iface::PluginServiceType searched :
+             {iface::NAVU_SELECTLIST_SERVICE, iface::NAVU_DOSNARDATAPROCESSING_SERVICE,
+              iface::NAVU_FINANZAMTSDATEN_SERVICE, iface::PROCESSINGINFO_SERVICE, iface::FEHLERTEXT_SERVICE,
+              iface::SCHEMA_RESOLVER_SERVICE}) {
+            made.emplace(searched, mapKeyPrefix(searched));
+        }
+        return made;
+    }();
+    return prefixes.at(type);
+}
+
 std::string mapKey(const RegexPluginServiceDescription& description) {
     return mapKeyPrefix(description.getType()) + description.getRegex();
 }
@@ -109,13 +125,16 @@ iface::IService* instantiate(RegexPluginServiceDescription& description) {
 }
 
 iface::IService* searchService(ServiceMap& serviceMap, iface::PluginServiceType type, const std::string& key) {
-    // Every map key begins with its type's printed name and ":", so the
-    // descriptions of one type form one range, in the order of a full walk.
-    const std::string prefix = mapKeyPrefix(type);
-    for (auto it = serviceMap.lower_bound(prefix);
-         it != serviceMap.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    // Every map key begins with its type's printed name and ":", and no other
+    // type prints the name of a searched type, so the descriptions of `type`
+    // form one range, in the order of a full walk, which ends at the first
+    // description of another type.
+    for (auto it = serviceMap.lower_bound(searchPrefix(type)); it != serviceMap.end(); ++it) {
         RegexPluginServiceDescription& description = *it->second;
-        if (description.getType() != type || !description.checkCompetence(key)) {
+        if (description.getType() != type) {
+            break;
+        }
+        if (!description.checkCompetence(key)) {
             continue;
         }
         if (iface::IService* service = instantiate(description)) {
@@ -131,11 +150,11 @@ iface::IService* searchService(ServiceMap& serviceMap, iface::PluginServiceType 
 iface::IService* createServiceOfType(ServiceMap& serviceMap, PluginManager& manager, iface::PluginServiceType type,
                                      const std::string& key) {
     detail::unloadOrphanedLibraries();
-    const std::vector<std::string> filters = filterList(key);
     if (iface::IService* service = searchService(serviceMap, type, key)) {
         return service;
     }
-    for (const std::string& filter : filters) {
+    // Only a key that found nothing needs its filters.
+    for (const std::string& filter : filterList(key)) {
         manager.registerPlugins(filter);
         if (iface::IService* service = searchService(serviceMap, type, key)) {
             return service;

@@ -8,6 +8,55 @@ namespace navu::plugin2 {
 
 namespace xpressive = boost::xpressive;
 
+namespace {
+
+bool isPlainLiteral(char character) {
+    return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
+           (character >= '0' && character <= '9') || character == '_';
+}
+
+bool isQuantifier(char character) {
+    return character == '*' || character == '+' || character == '?' || character == '{';
+}
+
+// The leading letters, digits and underscores of `pattern`, which every key it
+// matches begins with; a quantifier after the last one makes that one
+// optional. An alternation anywhere may offer keys without them: no prefix.
+std::string literalPrefixOf(const std::string& pattern) {
+    if (pattern.find('|') != std::string::npos) {
+        return std::string();
+    }
+    std::size_t length = 0;
+    while (length < pattern.size() && isPlainLiteral(pattern[length])) {
+        ++length;
+    }
+    if (length > 0 && length < pattern.size() && isQuantifier(pattern[length])) {
+        --length;
+    }
+    return pattern.substr(0, length);
+}
+
+// Compares as the compiled pattern's literals do: both sides lower-cased with
+// the pattern's locale.
+bool beginsWith(const std::string& key, const std::string& prefix, const std::ctype<char>& caseFolding) {
+    const std::size_t length = prefix.size();
+    if (key.size() < length) {
+        return false;
+    }
+    const char* const keyText = key.data();
+    const char* const prefixText = prefix.data();
+    for (std::size_t index = 0; index < length; ++index) {
+        // Equal bytes need no folding, so most compare without a call.
+        if (keyText[index] != prefixText[index] &&
+            caseFolding.tolower(keyText[index]) != caseFolding.tolower(prefixText[index])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServiceType type,
                                                              const std::string& serviceFactoryName,
                                                              const std::string& regex,
@@ -17,7 +66,10 @@ RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServic
       regex(regex),
       compiledRegex(std::make_shared<const xpressive::sregex>(
           xpressive::sregex::compile(regex, xpressive::regex_constants::icase))),
-      systemCheckInfo(systemCheckInfo) {}
+      systemCheckInfo(systemCheckInfo),
+      literalPrefix(literalPrefixOf(regex)),
+      // The compiler took its case folding from the global locale, as this does.
+      caseFolding(&std::use_facet<std::ctype<char>>(patternLocale)) {}
 
 iface::PluginServiceType RegexPluginServiceDescription::getType() const { return type; }
 
@@ -35,6 +87,9 @@ void RegexPluginServiceDescription::setPlugin(PluginV2* newPlugin) { plugin = ne
 
 bool RegexPluginServiceDescription::checkCompetence(const std::string& key) const {
     detail::FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::RegexPluginServiceDescription::checkCompetence");
+    if (!beginsWith(key, literalPrefix, *caseFolding)) {
+        return false;
+    }
     // A results object reused per thread keeps the match free of allocations;
     // it holds nothing of this description after the call.
     thread_local xpressive::smatch results;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <locale>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,12 @@ private:
     std::string regex;
     std::shared_ptr<const boost::xpressive::sregex> compiledRegex;
     std::string systemCheckInfo;
+    // What every competent key begins with, letters in any case, and the case
+    // folding the pattern was compiled with; a check of a key that does not
+    // begin with it needs no regex engine.
+    std::string literalPrefix;
+    std::locale patternLocale;
+    const std::ctype<char>* caseFolding;
 };
 
 }  // namespace navu::plugin2
