@@ -52,6 +52,8 @@ std::vector<std::uint8_t> readAll(int descriptor) {
     // A plugin that aborts is a finding, not a reason to leave a core file behind.
     const rlimit noCoreFiles{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCoreFiles);
+    // What a plugin prints must not end up in the report, which may be JSON.
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
     int status = 0;
     try {
         // CBOR keeps the plugin's texts byte for byte, whatever their encoding.
