@@ -4,7 +4,10 @@
 #
 # A symbol counts as exported API when it is one of the library's C functions
 # or belongs to the navu namespace (functions, type information, vtables).
-# Weak definitions outside that namespace are inline code of the standard
+# Weak objects (the vtables and type information of classes defined inline,
+# such as the interfaces) are left out: whether a build emits them depends on
+# its optimisation, and every module that uses such a class has its own.
+# Weak definitions outside the namespace are inline code of the standard
 # library or Boost that every user instantiates alike; any other strong
 # definition is a leak and fails the check.
 set -euo pipefail
@@ -16,6 +19,7 @@ trap 'rm -f "$actual"' EXIT
 
 leaks=0
 while read -r type name; do
+  [[ "$type" == V ]] && continue
   case "$name" in
     _ZN4navu*|_ZNK4navu*|_ZTIN4navu*|_ZTSN4navu*|_ZTVN4navu*|_ZTTN4navu*|_ZThn*N4navu*|_ZTv*N4navu*)
       echo "$name" | c++filt >> "$actual" ;;
