@@ -314,6 +314,8 @@ PluginV2* PluginManager::registerPlugin(const std::string& fullFileName) {
     auto lib = std::make_unique<SharedLib>(fullFileName, false);
     PluginV2* record = nullptr;
     bool observersKnowRecord = false;
+    bool failed = false;
+    bool outOfMemory = false;
     // Observers that were told about the record must hear that it goes away,
     // or they would keep pointers to its descriptions.
     auto discardRecord = [&] {
@@ -338,16 +340,24 @@ PluginV2* PluginManager::registerPlugin(const std::string& fullFileName) {
     } catch (const std::bad_alloc&) {
         logMessage(NAVU_LOG_ERROR, "navu::plugin2::PluginManager::registerPlugin",
                    "  Fehler beim Registrieren des Plugins. Zu wenig Arbeitsspeicher.");
-        discardRecord();
-        throw;
+        outOfMemory = true;
     } catch (const std::exception& error) {
         const char* text = error.what();
         logMessage(NAVU_LOG_ERROR, "navu::plugin2::PluginManager::registerPlugin", "  Plugin nicht registriert: ",
                    text != nullptr ? text : "");
-        discardRecord();
+        failed = true;
     } catch (...) {
         discardRecord();
         throw;
+    }
+    // An exception from the plugin's on-unload function may be of a type of
+    // the plugin's own, so it must be gone before discarding the record
+    // unloads the library: its destructor would run in unmapped code.
+    if (failed || outOfMemory) {
+        discardRecord();
+    }
+    if (outOfMemory) {
+        throw std::bad_alloc();
     }
     return record;
 }
