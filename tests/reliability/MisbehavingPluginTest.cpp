@@ -199,8 +199,17 @@ TEST_F(FailingLifecycleFunction, OnUnloadThrowingKeepsTheLibraryLoadedAndUsable)
     EXPECT_FALSE(navutest::isMapped(library));
 }
 
-TEST_F(FailingLifecycleFunction, OnUnloadThrowingRightAfterRegistrationUnregistersThePlugin) {
-    const std::string library = usePlugin("checkEveryOnUnloadThrows");
+// The exception is of std::runtime_error, or of a type of the plugin's own
+// whose code is gone once the failed plugin's library is unloaded.
+class OnUnloadThrowingAfterRegistration : public FailingLifecycleFunction,
+                                          public ::testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Plugins, OnUnloadThrowingAfterRegistration,
+                         ::testing::Values("checkEveryOnUnloadThrows", "checkEveryOnUnloadThrowsOwnType"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST_P(OnUnloadThrowingAfterRegistration, UnregistersThePlugin) {
+    const std::string library = usePlugin(GetParam());
     LogCapture log{NAVU_LOG_DEBUG};
 
     // Its services were recorded before the unload threw, and must be
@@ -211,8 +220,8 @@ TEST_F(FailingLifecycleFunction, OnUnloadThrowingRightAfterRegistrationUnregiste
                 ::testing::ElementsAre("navu::plugin2::PluginManager::registerPlugin  Plugin nicht registriert: "
                                        "OnUnload gescheitert"));
     EXPECT_THAT(log.textsAt(NAVU_LOG_DEBUG),
-                ::testing::IsSupersetOf({"PluginZerstoert, loesche Service \"NAVU_SELECTLIST_SERVICE\" aus Bibliothek: "
-                                         "checkEveryOnUnloadThrows.dll"}));
+                ::testing::IsSupersetOf({"PluginZerstoert, loesche Service \"NAVU_SELECTLIST_SERVICE\" aus Bibliothek: " +
+                                         std::string(GetParam()) + ".dll"}));
     EXPECT_FALSE(navutest::isMapped(library));
     EXPECT_EQ(versionNames(PluginServiceFactory::getInstance()->getPluginManager().getVersions(
                   PluginManager::ALL_PLUGINS)),

@@ -7,7 +7,10 @@
 //                             after registration, which has no on-load
 //                             before it, succeeds too);
 //   THROW_IN_EVERY_ON_UNLOAD  every on-unload call throws, so the unload right
-//                             after registration fails.
+//                             after registration fails;
+//   THROW_OWN_TYPE            with the above, the exception is of a type of
+//                             this library's own, whose code goes when the
+//                             library is unloaded.
 // Its one select-list service answers the keys PLUGIN_PATTERN matches.
 
 #include <list>
@@ -49,6 +52,11 @@ NAVU_PLUGIN_EXPORT void failingOnUnload() {
         onUnloadHasThrown = true;
         throw std::runtime_error("OnUnload gescheitert");
     }
+#elif defined(THROW_IN_EVERY_ON_UNLOAD) && defined(THROW_OWN_TYPE)
+    struct PluginOwnError : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    throw PluginOwnError("OnUnload gescheitert");
 #elif defined(THROW_IN_EVERY_ON_UNLOAD)
     throw std::runtime_error("OnUnload gescheitert");
 #endif
