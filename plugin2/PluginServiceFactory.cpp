@@ -24,6 +24,7 @@ using detail::logMessage;
 namespace {
 
 using ServiceMap = std::map<std::string, RegexPluginServiceDescription*>;
+using TypeStarts = std::map<iface::PluginServiceType, ServiceMap::iterator>;
 
 // The service type whose descriptions createService<T> searches.
 template <class T>
@@ -124,12 +125,18 @@ iface::IService* instantiate(RegexPluginServiceDescription& description) {
     return service;
 }
 
-iface::IService* searchService(ServiceMap& serviceMap, iface::PluginServiceType type, const std::string& key) {
+iface::IService* searchService(ServiceMap& serviceMap, TypeStarts& typeStarts, iface::PluginServiceType type,
+                               const std::string& key) {
     // Every map key begins with its type's printed name and ":", and no other
     // type prints the name of a searched type, so the descriptions of `type`
     // form one range, in the order of a full walk, which ends at the first
     // description of another type.
-    for (auto it = serviceMap.lower_bound(searchPrefix(type)); it != serviceMap.end(); ++it) {
+    auto start = typeStarts.find(type);
+    if (start == typeStarts.end()) {
+        start = typeStarts.emplace(type, serviceMap.lower_bound(searchPrefix(type))).first;
+    }
+    // A copy: plugin code called below may change the map and so forget the start.
+    for (auto it = start->second; it != serviceMap.end(); ++it) {
         RegexPluginServiceDescription& description = *it->second;
         if (description.getType() != type) {
             break;
@@ -147,16 +154,16 @@ iface::IService* searchService(ServiceMap& serviceMap, iface::PluginServiceType 
 // The first service that a competent description of `type` yields, trying
 // the descriptions in key order; registers further plugins by the key's
 // filters while none yields one.
-iface::IService* createServiceOfType(ServiceMap& serviceMap, PluginManager& manager, iface::PluginServiceType type,
-                                     const std::string& key) {
+iface::IService* createServiceOfType(ServiceMap& serviceMap, TypeStarts& typeStarts, PluginManager& manager,
+                                     iface::PluginServiceType type, const std::string& key) {
     detail::unloadOrphanedLibraries();
-    if (iface::IService* service = searchService(serviceMap, type, key)) {
+    if (iface::IService* service = searchService(serviceMap, typeStarts, type, key)) {
         return service;
     }
     // Only a key that found nothing needs its filters.
     for (const std::string& filter : filterList(key)) {
         manager.registerPlugins(filter);
-        if (iface::IService* service = searchService(serviceMap, type, key)) {
+        if (iface::IService* service = searchService(serviceMap, typeStarts, type, key)) {
             return service;
         }
     }
@@ -182,6 +189,7 @@ PluginServiceFactory::~PluginServiceFactory() {
     delete pluginManager;
     pluginManager = nullptr;
     detail::unloadOrphanedLibraries();
+    typeStarts.clear();
     serviceMap.clear();
 }
 
@@ -200,6 +208,7 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
                    description->getPlugin() != nullptr ? description->getPlugin()->getName() : std::string(), " auf.");
         auto [position, inserted] = serviceMap.emplace(key, description);
         if (inserted) {
+            typeStarts.clear();
             continue;
         }
         logMessage(NAVU_LOG_INFO, "PluginServiceFactory  Es existiert schon eine Erweiterung mit dem Schluessel: ", key,
@@ -230,6 +239,7 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
             logMessage(NAVU_LOG_DEBUG, "PluginZerstoert, loesche Service \"",
                        detail::serviceTypeName(current->second->getType()), "\" aus Bibliothek: ", plugin->getName());
             serviceMap.erase(current);
+            typeStarts.clear();
         } else {
             ++it;
         }
@@ -239,8 +249,8 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
 template <class T>
 T* PluginServiceFactory::createService(const std::string& key) {
     PluginServiceFactory* factory = getInstance();
-    iface::IService* service =
-        createServiceOfType(factory->serviceMap, factory->getPluginManager(), serviceTypeOf<T>(), key);
+    iface::IService* service = createServiceOfType(factory->serviceMap, factory->typeStarts,
+                                                   factory->getPluginManager(), serviceTypeOf<T>(), key);
     if (service == nullptr) {
         return nullptr;
     }

@@ -57,6 +57,9 @@ private:
 
     std::map<std::string, RegexPluginServiceDescription*> serviceMap;
     PluginManager* pluginManager = nullptr;  // owned
+    // Where the descriptions of each searched type begin in serviceMap: found
+    // by the first search of the type, forgotten when a key comes or goes.
+    std::map<iface::PluginServiceType, std::map<std::string, RegexPluginServiceDescription*>::iterator> typeStarts;
 };
 
 extern template NAVU_PLUGIN2_API iface::ISelectListService*
