@@ -347,7 +347,13 @@ PluginV2* PluginManager::registerPlugin(const std::string& fullFileName) {
                    text != nullptr ? text : "");
         failed = true;
     } catch (...) {
+        // This exception passes on to the caller and may be of a type of the
+        // plugin's own, so the library stays loaded until the next call.
+        if (record != nullptr && record->getSharedLib() != nullptr) {
+            lib = std::make_unique<SharedLib>(record->getSharedLib()->getName(), true);
+        }
         discardRecord();
+        detail::unloadLater(std::move(lib));
         throw;
     }
     // An exception from the plugin's on-unload function may be of a type of

@@ -35,4 +35,10 @@ void ServiceAnchor::adopt(std::list<RegexPluginServiceDescription*> descriptions
 
 void unloadOrphanedLibraries() { librariesToUnload().clear(); }
 
+void unloadLater(std::unique_ptr<navu::tools::SharedLib> library) {
+    if (library) {
+        librariesToUnload().push_back(std::move(library));
+    }
+}
+
 }  // namespace navu::plugin2::detail

@@ -37,4 +37,9 @@ private:
 // within its plugin's own code, so its library must outlive that call.
 void unloadOrphanedLibraries();
 
+// Leaves `library` loaded until the next unloadOrphanedLibraries: for a
+// library whose code may still run after the current call has returned, such
+// as the destructor of an exception of a type of its own on its way out.
+void unloadLater(std::unique_ptr<navu::tools::SharedLib> library);
+
 }  // namespace navu::plugin2::detail
