@@ -188,24 +188,33 @@ TEST_P(TruncatedLibrary, IsRefusedWithItsReasonWhenASegmentIsCut) {
     EXPECT_EQ(library.getLastError(), truncation.refused ? path + kTruncated : std::string());
 }
 
-TEST(HostileRegistration, NonStandardExceptionPassesOutAndLeavesNothingBehind) {
+// `throw 42`, or an exception of a class of the plugin's own.
+class NonStandardException : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Plugins, NonStandardException, ::testing::Values("checkThrowsNonStd", "checkThrowsOwnNonStd"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST_P(NonStandardException, PassesOutOfTheRunAndLeavesNothingBehind) {
     PluginTree tree;
     tree.addPlugin("commonData", "plugins2/commonData.dll");
     tree.addPlugin("checkGood", "plugins2/checkA.dll");
-    const std::string thrower = tree.addPlugin("checkThrowsNonStd", "plugins2/checkB.dll");
+    const std::string thrower = tree.addPlugin(GetParam(), "plugins2/checkB.dll");
     tree.addPlugin("checkPatternB", "plugins2/checkC.dll");
     useHomeDir(tree.root());
     RecordingObserver observer;
     TestablePluginManager manager(&observer);
 
-    EXPECT_THROW(manager.registerPlugins(""), int);
+    EXPECT_ANY_THROW(manager.registerPlugins(""));
 
-    EXPECT_FALSE(navutest::isMapped(thrower));
+    // The exception may need the plugin's code until the caller is done with
+    // it, so the library goes with the next call into the manager.
+    EXPECT_TRUE(navutest::isMapped(thrower));
     EXPECT_EQ(observer.events, (std::vector<std::string>{"instantiated commonData.dll", "instantiated checkA.dll"}));
 
     // The next run goes on behind the throwing file and does not try it again.
     LogCapture log{NAVU_LOG_INFO};
     EXPECT_TRUE(manager.registerPlugins(""));
+    EXPECT_FALSE(navutest::isMapped(thrower));
     EXPECT_EQ(librariesRead(log), (std::vector<std::string>{tree.path("plugins2/checkC.dll")}));
     EXPECT_EQ(observer.events, (std::vector<std::string>{"instantiated commonData.dll", "instantiated checkA.dll",
                                                          "instantiated checkC.dll"}));
@@ -214,7 +223,8 @@ TEST(HostileRegistration, NonStandardExceptionPassesOutAndLeavesNothingBehind) {
 
     // Once the registry is searched anew, the file is tried again.
     EXPECT_TRUE(manager.destroyPlugins());
-    EXPECT_THROW(manager.registerPlugins(""), int);
+    EXPECT_ANY_THROW(manager.registerPlugins(""));
+    EXPECT_TRUE(manager.destroyPlugins());
     EXPECT_FALSE(navutest::isMapped(thrower));
 }
 

@@ -228,4 +228,23 @@ TEST_P(OnUnloadThrowingAfterRegistration, UnregistersThePlugin) {
               std::vector<std::string>{"commonData.dll"});
 }
 
+TEST_F(FailingLifecycleFunction, OnUnloadThrowingANonStandardExceptionRightAfterRegistration) {
+    const std::string library = usePlugin("checkEveryOnUnloadThrowsOwnNonStd");
+    LogCapture log{NAVU_LOG_DEBUG};
+
+    // Not a std::exception, so it passes out of the request; it is of a class
+    // of the plugin's own, so the library stays until the next call.
+    EXPECT_ANY_THROW(createSelectList("EveryOnUnload_1"));
+    EXPECT_TRUE(navutest::isMapped(library));
+    EXPECT_THAT(log.textsAt(NAVU_LOG_DEBUG),
+                ::testing::IsSupersetOf({"PluginZerstoert, loesche Service \"NAVU_SELECTLIST_SERVICE\" aus Bibliothek: "
+                                         "checkEveryOnUnloadThrowsOwnNonStd.dll"}));
+
+    EXPECT_EQ(createSelectList("EveryOnUnload_1"), nullptr);
+    EXPECT_FALSE(navutest::isMapped(library));
+    EXPECT_EQ(versionNames(PluginServiceFactory::getInstance()->getPluginManager().getVersions(
+                  PluginManager::ALL_PLUGINS)),
+              std::vector<std::string>{"commonData.dll"});
+}
+
 }  // namespace

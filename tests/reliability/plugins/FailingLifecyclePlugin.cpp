@@ -10,11 +10,15 @@
 //                             after registration fails;
 //   THROW_OWN_TYPE            with the above, the exception is of a type of
 //                             this library's own, whose code goes when the
-//                             library is unloaded.
+//                             library is unloaded;
+//   THROW_OWN_NON_STD_TYPE    with THROW_IN_EVERY_ON_UNLOAD, the exception is
+//                             of a class of this library's own that is no
+//                             std::exception.
 // Its one select-list service answers the keys PLUGIN_PATTERN matches.
 
 #include <list>
 #include <stdexcept>
+#include <string>
 
 #include "plugin2/iface/PluginEntryPoints.h"
 #include "tests/plugins/TestService.h"
@@ -52,6 +56,11 @@ NAVU_PLUGIN_EXPORT void failingOnUnload() {
         onUnloadHasThrown = true;
         throw std::runtime_error("OnUnload gescheitert");
     }
+#elif defined(THROW_IN_EVERY_ON_UNLOAD) && defined(THROW_OWN_NON_STD_TYPE)
+    struct PluginFault {
+        std::string reason;
+    };
+    throw PluginFault{"OnUnload gescheitert"};
 #elif defined(THROW_IN_EVERY_ON_UNLOAD) && defined(THROW_OWN_TYPE)
     struct PluginOwnError : std::runtime_error {
         using std::runtime_error::runtime_error;
