@@ -100,7 +100,8 @@ void PluginV2::initialize(SharedLib& lib) {
     }
     // An exception the plugin threw may live in the library's own code (its
     // type information, its destructor), so it must be gone before the library
-    // is unloaded: it is handed on as an equal exception of this library.
+    // is unloaded: a standard exception is handed on as an equal one of this
+    // library.
     enum class PluginFailure { none, outOfMemory, standard };
     PluginFailure failure = PluginFailure::none;
     std::string failureText;
@@ -132,6 +133,10 @@ void PluginV2::initialize(SharedLib& lib) {
         failureText = text != nullptr ? text : "";
     } catch (...) {
         if (loadedByThisCall) {
+            // Nothing is known of this exception: its type may live in the
+            // library, so a second handle keeps the library mapped until the
+            // next call into this library.
+            detail::unloadLater(std::make_unique<SharedLib>(lib.getName(), true));
             lib.unload();
         }
         throw;

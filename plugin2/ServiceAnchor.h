@@ -32,9 +32,10 @@ private:
     std::unique_ptr<navu::tools::SharedLib> orphanedLibrary;
 };
 
-// Unloads the libraries whose last service is gone. Called only where no
-// plugin code can be on the call stack: the last service is deleted from
-// within its plugin's own code, so its library must outlive that call.
+// Unloads the libraries whose last service is gone and those handed to
+// unloadLater. Called only where no plugin code can be on the call stack: the
+// last service is deleted from within its plugin's own code, so its library
+// must outlive that call.
 void unloadOrphanedLibraries();
 
 // Leaves `library` loaded until the next unloadOrphanedLibraries: for a
