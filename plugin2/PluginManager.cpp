@@ -1,5 +1,6 @@
 #include "plugin2/PluginManager.h"
 
+#include <cctype>
 #include <memory>
 #include <new>
 
@@ -35,6 +36,40 @@ const std::string kHomeDirKey = "basis.home_dir";
 
 constexpr int kChangeAllSettingsReloaded = 1;
 constexpr int kChangeOneSetting = 3;
+
+enum class PluginFileKind { none, commonData, ordinary };
+
+// Whether `name` from `offset` on, lower-cased byte by byte as toLower does,
+// begins with `lowered`.
+bool continuesLowered(const std::string& name, std::size_t offset, const std::string& lowered) {
+    if (offset > name.size() || name.size() - offset < lowered.size()) {
+        return false;
+    }
+    for (std::size_t index = 0; index < lowered.size(); ++index) {
+        if (std::tolower(static_cast<unsigned char>(name[offset + index])) !=
+            static_cast<unsigned char>(lowered[index])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What the lower-cased file name makes of a file. Most files beside the
+// plugins are told apart by the ends of their names, with no lower-cased
+// copy made.
+PluginFileKind pluginFileKind(const std::string& fileName) {
+    static const std::string prefix = "check";
+    static const std::string suffix = ".dll";
+    if (fileName.size() == kCommonDataLowerFileName.size() &&
+        continuesLowered(fileName, 0, kCommonDataLowerFileName)) {
+        return PluginFileKind::commonData;
+    }
+    if (fileName.size() >= suffix.size() && continuesLowered(fileName, fileName.size() - suffix.size(), suffix) &&
+        continuesLowered(fileName, 0, prefix)) {
+        return PluginFileKind::ordinary;
+    }
+    return PluginFileKind::none;
+}
 
 bool isSelected(PluginManager::PluginFilter filter, const PluginEntry& entry) {
     switch (filter) {
@@ -229,15 +264,20 @@ void PluginManager::searchPluginsRecursively(const std::string& dir) {
                    "  Verzeichnis wurde bereits durchsucht: ", dir);
         return;
     }
-    const std::list<std::string> files = reader.getFiles();
-    const std::list<std::string> directories = reader.getDirectories();
+    // The reader lives until the walk below it is done, so its lists need no copies.
+    const std::list<std::string>& files = reader.getFiles();
+    const std::list<std::string>& directories = reader.getDirectories();
 
     for (const std::string& fileName : files) {
-        std::string lowerFileName = navu::util::toLower(fileName);
-        if (lowerFileName == kCommonDataLowerFileName) {
-            plugins.push_front(PluginEntry{navu::tools::getFullFileName(dir, fileName), std::move(lowerFileName)});
-        } else if (navu::util::endsWith(lowerFileName, ".dll") && lowerFileName.compare(0, 5, "check") == 0) {
-            plugins.push_back(PluginEntry{navu::tools::getFullFileName(dir, fileName), std::move(lowerFileName)});
+        const PluginFileKind kind = pluginFileKind(fileName);
+        if (kind == PluginFileKind::none) {
+            continue;
+        }
+        PluginEntry entry{navu::tools::getFullFileName(dir, fileName), navu::util::toLower(fileName)};
+        if (kind == PluginFileKind::commonData) {
+            plugins.push_front(std::move(entry));
+        } else {
+            plugins.push_back(std::move(entry));
         }
     }
     ++searchDepth;
