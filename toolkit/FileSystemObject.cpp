@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "toolkit/FileCopy.h"
+
 namespace navu::tools {
 
 namespace {
@@ -134,8 +136,7 @@ bool FileSystemObject::copyTo(const std::string& targetPath, bool overwrite) con
     if (!isFile()) {
         error = std::make_error_code(exists() ? std::errc::invalid_argument : std::errc::no_such_file_or_directory);
     } else {
-        const fs::copy_options options = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
-        fs::copy_file(fs::path(path), fs::path(targetPath), options, error);
+        detail::copyFile(path, targetPath, overwrite, error);
     }
     return error ? fail("Datei kann nicht kopiert werden: ", error) : succeed();
 }

@@ -45,10 +45,10 @@ TEST_F(PluginManagerStartUp, RegistersOnlyTheCommonDataPluginWhichStaysFirstAndL
                 ElementsAre(LogLine{2, "PluginManager  Starte PluginManager"},
                             LogLine{2, "navu::plugin2::PluginManager::setPluginSearchPath Pluginsuchpfad: \"" + root + "\""},
                             LogLine{2, kSearch + "  Suche nach Plugins im Verzeichnis: " + root},
-                            LogLine{2, kSearch + "  Suche nach Plugins im Verzeichnis: " + root + "/sub"},
+                            LogLine{2, kSearch + "  Suche nach Plugins im Verzeichnis: " + tree.path("plugins2/sub")},
                             LogLine{2, kSearch + "  3 Plugins gefunden"}, LogLine{2, kSearch + "  3 Plugins gefunden"},
                             LogLine{2, kRegister + "  Registriere Plugins... (commonData)"},
-                            LogLine{2, "PluginManager  Lese Bibliothek: " + root + "/sub/commonData.dll"},
+                            LogLine{2, "PluginManager  Lese Bibliothek: " + tree.path("plugins2/sub/commonData.dll")},
                             LogLine{2, "Plugin registriert: Type=2, Version=23.2.0.0, Fileversion=2023.2.0.0"},
                             LogLine{2, kRegister + "  1 Plugins sind registriert"},
                             LogLine{2, "PluginManager  erfolgreich gestartet"}));
@@ -56,12 +56,12 @@ TEST_F(PluginManagerStartUp, RegistersOnlyTheCommonDataPluginWhichStaysFirstAndL
     EXPECT_EQ(manager.getPluginSearchPath(), root);
     EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 1u);
     EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::LOADED_PLUGINS), 1u);
-    EXPECT_TRUE(navutest::isMapped(root + "/sub/commonData.dll"));
+    EXPECT_TRUE(navutest::isMapped(tree.path("plugins2/sub/commonData.dll")));
 
     EXPECT_EQ(versionNames(manager.getVersions(PluginManager::ALL_PLUGINS)),
               (std::vector<std::string>{"commonData.dll", "checkA.dll", "checkB.dll"}));
     EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::LOADED_PLUGINS), 1u);
-    EXPECT_FALSE(navutest::isMapped(root + "/checkA.dll"));
+    EXPECT_FALSE(navutest::isMapped(tree.path("plugins2/checkA.dll")));
 }
 
 TEST_F(PluginManagerStartUp, DestroyPluginsTellsObserversLastEntryFirst) {
@@ -202,9 +202,9 @@ TEST(PluginManagerSearchPath, RelativePathIsStoredAbsolute) {
     LogCapture log{NAVU_LOG_INFO};
     manager.setPluginSearchPath("sub/../plugins");
     std::filesystem::current_path(before);
-    EXPECT_EQ(manager.getPluginSearchPath(), tree.root() + "/plugins");
+    EXPECT_EQ(manager.getPluginSearchPath(), tree.path("plugins"));
     EXPECT_EQ(log.texts(), (std::vector<std::string>{"navu::plugin2::PluginManager::setPluginSearchPath Pluginsuchpfad: \"" +
-                                                     tree.root() + "/plugins\""}));
+                                                     tree.path("plugins") + "\""}));
 }
 
 TEST(PluginManagerLifecycle, SettingsChangeRebuildsFromTheNewTreeAndResetKeepsTheCallersPath) {
@@ -278,7 +278,12 @@ TEST(PluginManagerLifecycle, UnloadPluginLibrariesAsksEveryRecordEvenAfterARefus
     EXPECT_FALSE(navutest::isMapped(second));
 }
 
+// Windows programs cannot count on making links (it takes a privilege, and
+// wine does not make them).
 TEST(PluginManagerSearch, TreeThatReachesItselfThroughALinkIsSearchedOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no symbolic links on Windows";
+#endif
     PluginTree tree;
     tree.addPlugin("checkGood", "plugins2/checkA.dll");
     tree.addPlugin("checkGood", "plugins2/sub/checkB.dll");

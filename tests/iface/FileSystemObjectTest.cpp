@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 using navu::tools::FileSystemObject;
 
 // A fresh directory holding, created out of name order: the files "b.txt"
-// and "a.txt" (5 bytes), the directory "sub" with "inner.txt", a link to a
-// file, a link to a directory and a dangling link. Removed afterwards.
+// and "a.txt" (5 bytes) and the directory "sub" with "inner.txt". Removed
+// afterwards.
 class FileSystemObjectTree : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,9 +27,6 @@ protected:
         writeFile("b.txt", "bbbbb");
         writeFile("a.txt", "aaaaa");
         writeFile("sub/inner.txt", "");
-        fs::create_symlink(root / "a.txt", root / "linkToFile");
-        fs::create_directory_symlink(root / "sub", root / "linkToDir");
-        fs::create_symlink(root / "missing", root / "dangling");
     }
 
     void TearDown() override {
@@ -46,6 +43,23 @@ protected:
     fs::path root;
 };
 
+// The tree with a link to a file, a link to a directory and a dangling link.
+// Windows programs cannot count on making links (it takes a privilege, and
+// wine does not make them), so these scenarios run on POSIX systems only.
+class FileSystemObjectTreeWithLinks : public FileSystemObjectTree {
+protected:
+    void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "no symbolic links on Windows";
+#else
+        FileSystemObjectTree::SetUp();
+        fs::create_symlink(root / "a.txt", root / "linkToFile");
+        fs::create_directory_symlink(root / "sub", root / "linkToDir");
+        fs::create_symlink(root / "missing", root / "dangling");
+#endif
+    }
+};
+
 TEST_F(FileSystemObjectTree, tellsWhatEachEntryIs) {
     struct Case {
         const char* name;
@@ -58,9 +72,6 @@ TEST_F(FileSystemObjectTree, tellsWhatEachEntryIs) {
     const Case cases[] = {
         {"a.txt", true, true, false, false, 5},
         {"sub", true, false, true, false, 0},
-        {"linkToFile", true, true, false, true, 5},
-        {"linkToDir", true, false, true, true, 0},
-        {"dangling", false, false, false, true, 0},
         {"missing", false, false, false, false, 0},
     };
     for (const Case& c : cases) {
@@ -76,7 +87,37 @@ TEST_F(FileSystemObjectTree, tellsWhatEachEntryIs) {
     EXPECT_EQ(empty.getSize(), 0u);
 }
 
-TEST_F(FileSystemObjectTree, listsFilesAndDirectoriesInByteOrderFollowingLinks) {
+TEST_F(FileSystemObjectTreeWithLinks, tellsALinkByItsTarget) {
+    struct Case {
+        const char* name;
+        bool exists;
+        bool isFile;
+        bool isDirectory;
+        std::uint64_t size;
+    };
+    const Case cases[] = {
+        {"linkToFile", true, true, false, 5},
+        {"linkToDir", true, false, true, 0},
+        {"dangling", false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        const FileSystemObject object(path(c.name));
+        EXPECT_EQ(object.exists(), c.exists) << c.name;
+        EXPECT_EQ(object.isFile(), c.isFile) << c.name;
+        EXPECT_EQ(object.isDirectory(), c.isDirectory) << c.name;
+        EXPECT_TRUE(object.isSymbolicLink()) << c.name;
+        EXPECT_EQ(object.getSize(), c.size) << c.name;
+    }
+}
+
+TEST_F(FileSystemObjectTree, listsFilesAndDirectoriesInByteOrder) {
+    const FileSystemObject directory(root.string());
+    EXPECT_EQ(directory.listFiles(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(directory.listDirectories(), (std::vector<std::string>{"sub"}));
+    EXPECT_EQ(directory.getLastError(), "");
+}
+
+TEST_F(FileSystemObjectTreeWithLinks, listsFilesAndDirectoriesFollowingLinks) {
     const FileSystemObject directory(root.string());
     EXPECT_EQ(directory.listFiles(), (std::vector<std::string>{"a.txt", "b.txt", "linkToFile"}));
     EXPECT_EQ(directory.listDirectories(), (std::vector<std::string>{"linkToDir", "sub"}));
@@ -152,7 +193,9 @@ TEST_F(FileSystemObjectTree, createsRenamesCopiesAndRemoves) {
     FileSystemObject notEmpty(path("sub"));
     EXPECT_FALSE(notEmpty.remove());
     EXPECT_TRUE(notEmpty.isDirectory());
+}
 
+TEST_F(FileSystemObjectTreeWithLinks, removesADanglingLinkItself) {
     FileSystemObject danglingLink(path("dangling"));
     EXPECT_TRUE(danglingLink.remove());
     EXPECT_FALSE(danglingLink.isSymbolicLink());

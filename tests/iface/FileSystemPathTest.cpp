@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestPlatform.h"
+
 namespace {
 
 using navu::tools::FileSystemPath;
+using navutest::nativeAbsolutePath;
+using navutest::nativePath;
 
 TEST(FileSystemPath, splitsAPathIntoParentFileNameStemAndExtension) {
     struct Case {
@@ -39,6 +43,7 @@ TEST(FileSystemPath, splitsAPathIntoParentFileNameStemAndExtension) {
     }
 }
 
+// On Windows normalizing also turns every separator into a backslash.
 TEST(FileSystemPath, normalizesTextually) {
     struct Case {
         const char* path;
@@ -57,10 +62,12 @@ TEST(FileSystemPath, normalizesTextually) {
     for (const Case& c : cases) {
         FileSystemPath path(c.path);
         path.normalize();
-        EXPECT_EQ(path.getPath(), c.normalized) << c.path;
+        EXPECT_EQ(path.getPath(), nativePath(c.normalized)) << c.path;
     }
 }
 
+// Paths and components in the platform's form: the separator that append
+// writes is the platform's.
 TEST(FileSystemPath, appendJoinsWithExactlyOneSeparator) {
     struct Case {
         const char* path;
@@ -75,9 +82,9 @@ TEST(FileSystemPath, appendJoinsWithExactlyOneSeparator) {
         {"plugins2", "", "plugins2"},
     };
     for (const Case& c : cases) {
-        FileSystemPath path(c.path);
-        path.append(c.component);
-        EXPECT_EQ(path.getPath(), c.joined) << c.path << " + " << c.component;
+        FileSystemPath path(nativePath(c.path));
+        path.append(nativePath(c.component));
+        EXPECT_EQ(path.getPath(), nativePath(c.joined)) << c.path << " + " << c.component;
     }
 }
 
@@ -111,21 +118,29 @@ TEST(FileSystemPath, relativePathsBetweenNormalizedPaths) {
         const char* base;
         const char* relative;
     };
+    const std::string absoluteHome = nativeAbsolutePath("/home");
     const Case cases[] = {
         {"home/plugins2/check.dll", "home", "plugins2/check.dll"},
         {"home/./plugins2/", "home/plugins2", "."},
         {"home/a", "home/b", "../a"},
-        {"/home", "home", ""},
+        {absoluteHome.c_str(), "home", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FileSystemPath(c.path).getRelativeTo(c.base), c.relative) << c.path << " against " << c.base;
+        EXPECT_EQ(FileSystemPath(c.path).getRelativeTo(c.base), nativePath(c.relative))
+            << c.path << " against " << c.base;
     }
 }
 
 TEST(FileSystemPath, componentsAbsolutenessAndEquality) {
-    const FileSystemPath absolute("/home//plugins2/");
+    const FileSystemPath absolute(nativeAbsolutePath("/home//plugins2/"));
     EXPECT_TRUE(absolute.isAbsolute());
+#ifdef _WIN32
+    // The root of a Windows path is a drive and its root directory.
+    EXPECT_EQ(absolute.getComponents(), (std::vector<std::string>{"C:", "\\", "home", "plugins2"}));
+    EXPECT_FALSE(FileSystemPath("/home").isAbsolute());
+#else
     EXPECT_EQ(absolute.getComponents(), (std::vector<std::string>{"/", "home", "plugins2"}));
+#endif
     EXPECT_FALSE(FileSystemPath("home").isAbsolute());
     EXPECT_FALSE(FileSystemPath().isAbsolute());
 
@@ -138,21 +153,22 @@ TEST(FileSystemPath, makeAbsoluteJoinsTheCurrentDirectory) {
     ASSERT_TRUE(relative.makeAbsolute());
     EXPECT_EQ(relative.getPath(), (std::filesystem::current_path() / "datei.xml").string());
 
-    FileSystemPath absolute("/home/./plugins2");
+    FileSystemPath absolute(nativeAbsolutePath("/home/./plugins2"));
     ASSERT_TRUE(absolute.makeAbsolute());
-    EXPECT_EQ(absolute.getPath(), "/home/plugins2");
+    EXPECT_EQ(absolute.getPath(), nativeAbsolutePath("/home/plugins2"));
 }
 
 TEST(FileSystemPath, cloneIsAnIndependentCopy) {
-    FileSystemPath original("home/plugins2");
+    const std::string home = nativePath("home/plugins2");
+    FileSystemPath original(home);
     std::unique_ptr<navu::plugin2::iface::IFileSystemPath> copy(original.clone());
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->getPath(), "home/plugins2");
+    EXPECT_EQ(copy->getPath(), home);
     copy->append("check.dll");
-    EXPECT_EQ(original.getPath(), "home/plugins2");
+    EXPECT_EQ(original.getPath(), home);
     original.clear();
     EXPECT_TRUE(original.isEmpty());
-    EXPECT_EQ(copy->getPath(), "home/plugins2/check.dll");
+    EXPECT_EQ(copy->getPath(), nativePath("home/plugins2/check.dll"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/plugin2/TestablePluginV2.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PluginTree.h"
+#include "tests/support/TestPlatform.h"
 
 using navu::plugin2::RegexPluginServiceDescription;
 using navu::plugin2::RegexService;
@@ -34,8 +35,8 @@ struct LifecycleCounts {
 class UseCounting : public ::testing::Test {
 protected:
     void SetUp() override {
-        unsetenv("NAVU_TEST_ONLOAD_CALLS");
-        unsetenv("NAVU_TEST_ONUNLOAD_CALLS");
+        navutest::unsetEnvironment("NAVU_TEST_ONLOAD_CALLS");
+        navutest::unsetEnvironment("NAVU_TEST_ONUNLOAD_CALLS");
         path = tree.addPlugin("checkLifecycle", "checkLifecycle.dll");
         record.initializeFrom(path);
         ASSERT_TRUE(record.unloadLib());

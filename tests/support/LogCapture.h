@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@ struct LogLine {
     int level;
     std::string text;
     friend bool operator==(const LogLine& a, const LogLine& b) { return a.level == b.level && a.text == b.text; }
+    // Failure messages show a line as its level and text, not as bytes.
+    friend void PrintTo(const LogLine& line, std::ostream* stream) {
+        *stream << "{" << line.level << ", \"" << line.text << "\"}";
+    }
 };
 
 // Captures every message of one logger (default "navu.plugin2") from the given

@@ -46,6 +46,10 @@ std::string nativePath(const std::string& path) {
     return native;
 }
 
+std::string nativeAbsolutePath(const std::string& posixPath) {
+    return "C:" + nativePath(posixPath);
+}
+
 #else
 
 void setEnvironment(const std::string& name, const std::string& value) {
@@ -66,6 +70,10 @@ std::string makeTemporaryDirectory(const std::string& prefix) {
 
 std::string nativePath(const std::string& path) {
     return path;
+}
+
+std::string nativeAbsolutePath(const std::string& posixPath) {
+    return posixPath;
 }
 
 #endif

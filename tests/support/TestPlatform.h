@@ -21,4 +21,9 @@ std::string makeTemporaryDirectory(const std::string& prefix);
 // with the platform's separator.
 std::string nativePath(const std::string& path);
 
+// The absolute path `posixPath` (one that begins with "/") in the platform's
+// form: unchanged on POSIX; on Windows on the drive C: with backslashes
+// ("/home/navu" becomes "C:\home\navu").
+std::string nativeAbsolutePath(const std::string& posixPath);
+
 }  // namespace navutest

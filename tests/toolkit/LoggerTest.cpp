@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestPlatform.h"
+
 namespace {
 
 using navu::tools::Logger;
@@ -79,17 +81,17 @@ TEST(LoggerTest, InitialThresholdComesFromTheEnvironment) {
         const Case& environment = cases[index];
         SCOPED_TRACE(environment.value != nullptr ? environment.value : "(unset)");
         if (environment.value == nullptr) {
-            ::unsetenv("NAVU_LOG_LEVEL");
+            navutest::unsetEnvironment("NAVU_LOG_LEVEL");
         } else {
-            ::setenv("NAVU_LOG_LEVEL", environment.value, 1);
+            navutest::setEnvironment("NAVU_LOG_LEVEL", environment.value);
         }
         EXPECT_EQ(environment.expectedEnabled,
                   enabledLevels(*Logger::getInstance("navu.test.environment." + std::to_string(index))));
     }
     if (original != nullptr) {
-        ::setenv("NAVU_LOG_LEVEL", saved.c_str(), 1);
+        navutest::setEnvironment("NAVU_LOG_LEVEL", saved);
     } else {
-        ::unsetenv("NAVU_LOG_LEVEL");
+        navutest::unsetEnvironment("NAVU_LOG_LEVEL");
     }
 }
 

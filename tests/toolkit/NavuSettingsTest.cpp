@@ -1,5 +1,6 @@
 #include "toolkit/NavuSettings.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "tests/support/TestPlatform.h"
 
 namespace {
 
@@ -90,24 +93,26 @@ TEST_F(NavuSettingsTest, StoresValuesThenNotifiesObserversInRegistrationOrder) {
 }
 
 TEST_F(NavuSettingsTest, EveryObjectSeesTheSameValues) {
+    // In the platform's path form, as the plugin directory is joined with its separator.
+    const std::string home = navutest::nativePath("/navu-test/home/");
     NavuSettings writer;
-    writer.setBasisHomeDir("/navu-test/home/");
+    writer.setBasisHomeDir(home);
     const NavuSettings reader;
     std::string value;
 
     writer.setBasisUsePluginDir(true);
-    EXPECT_EQ("/navu-test/home/", reader.basisHomeDir());
+    EXPECT_EQ(home, reader.basisHomeDir());
     EXPECT_TRUE(reader.basisUsePluginDir());
-    EXPECT_EQ("/navu-test/home/plugins2", reader.basisPluginDir());
+    EXPECT_EQ(navutest::nativePath("/navu-test/home/plugins2"), reader.basisPluginDir());
     ASSERT_TRUE(reader.getSetting("basis.use_plugin_dir", value));
     EXPECT_EQ("true", value);
 
     writer.setBasisUsePluginDir(false);
-    EXPECT_EQ("/navu-test/home/", reader.basisPluginDir());
+    EXPECT_EQ(home, reader.basisPluginDir());
     ASSERT_TRUE(reader.getSetting("basis.use_plugin_dir", value));
     EXPECT_EQ("false", value);
     ASSERT_TRUE(reader.getSetting("basis.home_dir", value));
-    EXPECT_EQ("/navu-test/home/", value);
+    EXPECT_EQ(home, value);
 
     value = "unveraendert";
     EXPECT_FALSE(reader.getSetting("basis.unknown", value));
@@ -167,19 +172,22 @@ class NavuSettingsEnvironmentTest : public ::testing::TestWithParam<EnvironmentC
 
 void setOrUnset(const char* name, const char* value) {
     if (value == nullptr) {
-        ::unsetenv(name);
+        navutest::unsetEnvironment(name);
     } else {
-        ::setenv(name, value, 1);
+        navutest::setEnvironment(name, value);
     }
 }
 
 TEST_P(NavuSettingsEnvironmentTest, ReadsTheInitialValuesFromTheEnvironment) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const EnvironmentCase& environment = GetParam();
-    const std::string expected = "plugin dir=" + environment.expectedPluginDir + ";";
+    // Home and plugin directory in the platform's path form, as the plugin
+    // directory is joined with its separator.
+    const std::string expected = "plugin dir=" + navutest::nativePath(environment.expectedPluginDir) + ";";
+    const std::string homeDir = environment.homeDir != nullptr ? navutest::nativePath(environment.homeDir) : "";
     EXPECT_EXIT(
         {
-            setOrUnset("NAVU_HOME_DIR", environment.homeDir);
+            setOrUnset("NAVU_HOME_DIR", environment.homeDir != nullptr ? homeDir.c_str() : nullptr);
             setOrUnset("NAVU_USE_PLUGIN_DIR", environment.usePluginDir);
             const std::string current = std::filesystem::current_path().string();
             std::string pluginDir = NavuSettings().basisPluginDir();
@@ -189,7 +197,7 @@ TEST_P(NavuSettingsEnvironmentTest, ReadsTheInitialValuesFromTheEnvironment) {
             std::cerr << "plugin dir=" << pluginDir << ";" << std::flush;
             std::exit(0);
         },
-        ::testing::ExitedWithCode(0), expected);
+        ::testing::ExitedWithCode(0), ::testing::HasSubstr(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(

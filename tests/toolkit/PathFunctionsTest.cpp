@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestPlatform.h"
+
 namespace {
 
 using namespace navu::tools;
+using navutest::nativeAbsolutePath;
+using navutest::nativePath;
 
 struct PathCase {
     std::string first;
@@ -16,6 +20,8 @@ struct PathCase {
     std::string expected;
 };
 
+// The cases are written with "/"; on Windows they are given and expected
+// with backslashes, the separator the joins write there.
 TEST(PathFunctionsTest, JoinsWithExactlyOneSeparator) {
     const std::vector<PathCase> cases = {
         {"/home/navu", "commonData.dll", "/home/navu/commonData.dll"},
@@ -28,22 +34,35 @@ TEST(PathFunctionsTest, JoinsWithExactlyOneSeparator) {
     };
     for (const PathCase& join : cases) {
         SCOPED_TRACE(join.first + " + " + join.second);
-        EXPECT_EQ(join.expected, getFullFileName(join.first, join.second));
-        EXPECT_EQ(join.expected, concatPath(join.first, join.second));
+        const std::string dir = nativePath(join.first);
+        const std::string name = nativePath(join.second);
+        EXPECT_EQ(nativePath(join.expected), getFullFileName(dir, name));
+        EXPECT_EQ(nativePath(join.expected), concatPath(dir, name));
     }
 }
 
+#ifdef _WIN32
+// Windows takes "/" as a separator too; what the functions add is a backslash.
+TEST(PathFunctionsTest, TakesForwardSlashesAsSeparatorsAndWritesBackslashes) {
+    EXPECT_EQ("C:/home/navu\\plugins2", getFullFileName("C:/home/navu//", "/plugins2"));
+    EXPECT_EQ("C:\\home\\plugins2", getAbsolutePath("C:/home/./navu/../plugins2/"));
+    EXPECT_EQ("check.dll", getOnlyFileNameOfFullFileName("C:\\home/navu\\check.dll"));
+    EXPECT_EQ("check.dll", getOnlyFileNameOfFullFileName("C:\\home\\navu/check.dll"));
+}
+#endif
+
+// Absolute cases on the drive C: on Windows.
 TEST(PathFunctionsTest, AbsolutePathsAreNormalisedTextually) {
     const std::string current = std::filesystem::current_path().string();
     const std::string parent = std::filesystem::current_path().parent_path().string();
     const std::vector<PathCase> cases = {
-        {"/home/./navu/../plugins2//", "", "/home/plugins2"},
-        {"/home//navu/", "", "/home/navu"},
-        {"/../plugins2", "", "/plugins2"},
-        {"/home/navu/../..", "", "/"},
-        {"///", "", "/"},
+        {nativeAbsolutePath("/home/./navu/../plugins2//"), "", nativeAbsolutePath("/home/plugins2")},
+        {nativeAbsolutePath("/home//navu/"), "", nativeAbsolutePath("/home/navu")},
+        {nativeAbsolutePath("/../plugins2"), "", nativeAbsolutePath("/plugins2")},
+        {nativeAbsolutePath("/home/navu/../.."), "", nativeAbsolutePath("/")},
+        {nativeAbsolutePath("///"), "", nativeAbsolutePath("/")},
         {"", "", ""},
-        {"plugins2/./sub/../check", "", current + "/plugins2/check"},
+        {"plugins2/./sub/../check", "", current + nativePath("/plugins2/check")},
         {".", "", current},
         {"..", "", parent},
     };

@@ -1,27 +1,24 @@
 #include "toolkit/SharedLib.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <system_error>
+
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
+
+#include "tests/support/PluginTree.h"
 
 namespace {
 
 using navu::tools::SharedLib;
+using navutest::isMapped;
 
 const std::string testLibrary = NAVU_TOOLKIT_TEST_LIB;
 const std::string unresolvedLibrary = NAVU_TOOLKIT_UNRESOLVED_TEST_LIB;
-
-// Whether the dynamic loader still has `path` mapped, asked without loading it.
-bool isMapped(const std::string& path) {
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr) {
-        return false;
-    }
-    ::dlclose(handle);
-    return true;
-}
 
 using AnswerFunction = int (*)();
 
@@ -42,8 +39,10 @@ TEST(SharedLibTest, LoadsResolvesAndReallyUnloadsALibrary) {
     EXPECT_EQ(42, answer());
     EXPECT_EQ(nullptr, lib.getSymbol("navu_toolkit_test_absent"));
     EXPECT_EQ(nullptr, lib.getSymbol(""));
+#ifndef _WIN32
     // Loaded locally: the library's symbols do not join the global namespace.
     EXPECT_EQ(nullptr, ::dlsym(RTLD_DEFAULT, "navu_toolkit_test_answer"));
+#endif
 
     EXPECT_TRUE(lib.unload());
     EXPECT_FALSE(lib.isLoaded());
@@ -90,16 +89,28 @@ TEST_P(SharedLibLoadFailureTest, KeepsTheReasonAndStaysUnloaded) {
     EXPECT_EQ(failure.expectedError, lib.getLastError());
 }
 
+#ifdef _WIN32
+// ERROR_MOD_NOT_FOUND in the system's words: the loader's answer both for a
+// missing file and for a library whose imported DLL is missing.
+const std::string moduleNotFound = std::system_category().message(126);
+const LoadFailure missingFile{"missingFile", testLibrary + ".missing", testLibrary + ".missing: " + moduleNotFound};
+// A DLL cannot leave a function undefined; it fails to resolve at load when
+// a DLL it imports from is nowhere on the search path.
+const LoadFailure unresolvedLibraryFailure{"unresolvedImport", unresolvedLibrary,
+                                           unresolvedLibrary + ": " + moduleNotFound};
+#else
+const LoadFailure missingFile{"missingFile", testLibrary + ".missing",
+                              testLibrary + ".missing: cannot open shared object file: No such file or directory"};
+// Resolving every symbol at load time turns a missing function into a load failure.
+const LoadFailure unresolvedLibraryFailure{"unresolvedSymbol", unresolvedLibrary,
+                                           unresolvedLibrary + ": undefined symbol: navu_toolkit_test_missing"};
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Failures, SharedLibLoadFailureTest,
-    ::testing::Values(
-        LoadFailure{"missingFile", testLibrary + ".missing",
-                    testLibrary + ".missing: cannot open shared object file: No such file or directory"},
-        // Resolving every symbol at load time turns a missing function into a load failure.
-        LoadFailure{"unresolvedSymbol", unresolvedLibrary,
-                    unresolvedLibrary + ": undefined symbol: navu_toolkit_test_missing"},
-        // An empty name would otherwise open the main program.
-        LoadFailure{"emptyPath", "", "Kein Bibliothekspfad angegeben"}),
+    ::testing::Values(missingFile, unresolvedLibraryFailure,
+                      // An empty name would otherwise open the main program.
+                      LoadFailure{"emptyPath", "", "Kein Bibliothekspfad angegeben"}),
     [](const ::testing::TestParamInfo<LoadFailure>& info) { return std::string(info.param.description); });
 
 }  // namespace
