@@ -1,6 +1,8 @@
 #pragma once
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "toolkit/ToolsExport.h"
 
@@ -34,9 +36,19 @@ public:
     const std::string& getName() const;
 
 private:
+    struct CachedSymbol {
+        std::string name;
+        void* address;
+    };
+
     std::string path;
     void* handle = nullptr;
     std::string lastError;
+    // The symbols looked up since the library was loaded: the loader's lookup
+    // costs more than the plugin call a service request makes with it.
+    // Emptied when the library is unloaded.
+    mutable std::vector<CachedSymbol> cachedSymbols;
+    mutable std::mutex cachedSymbolsMutex;
 };
 
 }  // namespace navu::tools

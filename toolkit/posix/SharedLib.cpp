@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+#include <new>
+
 #include "toolkit/posix/ElfFileCheck.h"
 
 namespace navu::tools {
@@ -52,6 +54,9 @@ bool SharedLib::unload() {
         return false;
     }
     handle = nullptr;
+    // A library loaded again may lie elsewhere; an unloaded one keeps no cache.
+    const std::lock_guard<std::mutex> lock(cachedSymbolsMutex);
+    std::vector<CachedSymbol>().swap(cachedSymbols);
     return true;
 }
 
@@ -59,7 +64,24 @@ void* SharedLib::getSymbol(const std::string& name) const {
     if (handle == nullptr || name.empty()) {
         return nullptr;
     }
-    return ::dlsym(handle, name.c_str());
+    // A library exports few names that are asked for; the bound keeps a
+    // caller that asks for many from making every lookup slower.
+    constexpr std::size_t cachedSymbolsAtMost = 8;
+    const std::lock_guard<std::mutex> lock(cachedSymbolsMutex);
+    for (const CachedSymbol& cached : cachedSymbols) {
+        if (cached.name == name) {
+            return cached.address;
+        }
+    }
+    void* address = ::dlsym(handle, name.c_str());
+    if (cachedSymbols.size() < cachedSymbolsAtMost) {
+        try {
+            cachedSymbols.push_back(CachedSymbol{name, address});
+        } catch (const std::bad_alloc&) {
+            // Without a cache entry the next lookup asks the loader again.
+        }
+    }
+    return address;
 }
 
 }  // namespace navu::tools
