@@ -62,14 +62,15 @@ RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServic
                                                              const std::string& regex,
                                                              const std::string& systemCheckInfo)
     : type(type),
+      literalPrefix(literalPrefixOf(regex)),
       serviceFactoryName(serviceFactoryName),
       regex(regex),
       compiledRegex(std::make_shared<const xpressive::sregex>(
           xpressive::sregex::compile(regex, xpressive::regex_constants::icase))),
-      systemCheckInfo(systemCheckInfo),
-      literalPrefix(literalPrefixOf(regex)),
-      // The compiler took its case folding from the global locale, as this does.
-      caseFolding(&std::use_facet<std::ctype<char>>(patternLocale)) {}
+      systemCheckInfo(systemCheckInfo) {
+    // The compiler took its case folding from the global locale, as patternLocale did.
+    caseFolding = &std::use_facet<std::ctype<char>>(patternLocale);
+}
 
 iface::PluginServiceType RegexPluginServiceDescription::getType() const { return type; }
 

@@ -38,16 +38,17 @@ public:
 private:
     PluginV2* plugin = nullptr;
     iface::PluginServiceType type;
+    // What every competent key begins with, letters in any case, and the case
+    // folding the pattern was compiled with (patternLocale keeps it alive); a
+    // check of a key that does not begin with it needs no regex engine. Kept
+    // beside the type, so that a search touches one cache line per candidate.
+    std::string literalPrefix;
+    const std::ctype<char>* caseFolding = nullptr;
     std::string serviceFactoryName;
     std::string regex;
     std::shared_ptr<const boost::xpressive::sregex> compiledRegex;
     std::string systemCheckInfo;
-    // What every competent key begins with, letters in any case, and the case
-    // folding the pattern was compiled with; a check of a key that does not
-    // begin with it needs no regex engine.
-    std::string literalPrefix;
     std::locale patternLocale;
-    const std::ctype<char>* caseFolding;
 };
 
 }  // namespace navu::plugin2
