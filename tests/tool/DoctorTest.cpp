@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/TestPlatform.h"
 #include "tests/tool/ScratchDirectory.h"
 #include "tests/tool/ToolRun.h"
 
@@ -15,6 +16,15 @@ namespace {
 using tooltest::runTool;
 using tooltest::ScratchDirectory;
 using tooltest::ToolRun;
+
+// A POSIX doctor probes each plugin in a child process; on Windows it probes
+// in its own, where a plugin that ends the process ends the tool. The plugin
+// that aborts is therefore part of the broken directory on POSIX only.
+#ifdef _WIN32
+constexpr bool probesInAChildProcess = false;
+#else
+constexpr bool probesInAChildProcess = true;
+#endif
 
 std::string fixture(const std::string& fileStem) {
     return std::string(NAVU_TOOL_FIXTURE_DIR) + "/" + fileStem + ".dll";
@@ -36,8 +46,11 @@ protected:
     void SetUp() override {
         tree.copy(fixture("checkFixtureGood"), "checkFixtureGood.dll");
         for (const char* broken : {"checkMissingFactory", "checkBadPattern", "checkTooOld", "checkNoEntryPoint",
-                                   "checkProtocolOne", "checkMissingOnLoad", "checkAborts"}) {
+                                   "checkProtocolOne", "checkMissingOnLoad"}) {
             tree.copy(fixture(broken), std::string("broken/") + broken + ".dll");
+        }
+        if (probesInAChildProcess) {
+            tree.copy(fixture("checkAborts"), "broken/checkAborts.dll");
         }
         tree.write("broken/checkNotALibrary.dll", "not a library");
         tree.copy(std::string(NAVU_EXAMPLE_PLUGIN_DIR) + "/commonData.dll", "CommonData.dll");
@@ -53,7 +66,7 @@ protected:
 TEST_F(BrokenPluginDirectory, DoctorNamesEachProblemOnceAndExitsWith1) {
     const ToolRun result = runTool({"doctor", tree.root(), "--json"});
 
-    const ExpectedProblem expected[] = {
+    std::vector<ExpectedProblem> expected = {
         {"warning", "CommonData.dll", "common-data-name",
          "is taken as the common-data plugin, but its library is unloaded after registration: only the exact name "
          "\"commonData.dll\" stays loaded"},
@@ -82,6 +95,9 @@ TEST_F(BrokenPluginDirectory, DoctorNamesEachProblemOnceAndExitsWith1) {
         {"error", "mycheck.dll", "name",
          "is not a plugin file for the library: a plugin file name must begin with \"check\""},
     };
+    if (!probesInAChildProcess) {
+        expected.erase(expected.begin() + 1);
+    }
     const nlohmann::json report = nlohmann::json::parse(result.out);
     const nlohmann::json& problems = report.at("problems");
     ASSERT_EQ(problems.size(), std::size(expected)) << problems.dump(2);
@@ -101,7 +117,7 @@ TEST_F(BrokenPluginDirectory, DoctorNamesEachProblemOnceAndExitsWith1) {
             EXPECT_EQ(message.substr(message.size() - end.size()), end);
         }
     }
-    EXPECT_EQ(report.at("errors"), 12);
+    EXPECT_EQ(report.at("errors"), probesInAChildProcess ? 12 : 11);
     EXPECT_EQ(report.at("warnings"), 1);
     EXPECT_EQ(report.at("usable"), false);
     EXPECT_EQ(result.status, 1);
@@ -126,7 +142,7 @@ TEST_F(BrokenPluginDirectory, DoctorTableShowsEveryPluginFileInRegistryOrderWith
     const ToolRun result = runTool({"doctor", tree.root()});
 
     const std::vector<std::string> lines = tooltest::linesOf(result.out);
-    const std::vector<std::string> table = {
+    std::vector<std::string> table = {
         "Plugin files, in the order the library registers them:",
         "  File                            Result   Product version  Services",
         "  CommonData.dll                  ok       23.2.0.0         2",
@@ -140,12 +156,16 @@ TEST_F(BrokenPluginDirectory, DoctorTableShowsEveryPluginFileInRegistryOrderWith
         "  broken/checkProtocolOne.dll     refused  -                -",
         "  broken/checkTooOld.dll          refused  21.9.9.9         1",
     };
+    if (!probesInAChildProcess) {
+        table.erase(table.begin() + 4);
+    }
     ASSERT_GE(lines.size(), 2 + table.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 2 + table.size()), table);
     EXPECT_EQ(lines.at(table.size() + 4),
               "  warning  CommonData.dll                  is taken as the common-data plugin, but its library is "
               "unloaded after registration: only the exact name \"commonData.dll\" stays loaded");
-    EXPECT_EQ(lines.back(), "Result: 2 of 10 plugin files usable; 12 errors, 1 warning.");
+    EXPECT_EQ(lines.back(), probesInAChildProcess ? "Result: 2 of 10 plugin files usable; 12 errors, 1 warning."
+                                                  : "Result: 2 of 9 plugin files usable; 11 errors, 1 warning.");
 }
 
 TEST(EmptyPluginDirectory, DoctorSaysWhatTheLibraryLooksForAndExitsWith1) {
@@ -175,7 +195,7 @@ TEST(DoctorDirectory, WithoutADirectoryTheDoctorChecksTheOneTheLibrarySearches) 
     const ToolRun fromHome = runTool({"--home", home.root(), "doctor", "--json"});
     const ToolRun fromPluginDir = runTool({"--plugin-dir", home.root() + "/plugins2", "doctor", "--json"});
 
-    EXPECT_EQ(nlohmann::json::parse(fromHome.out).at("directory"), home.root() + "/plugins2");
+    EXPECT_EQ(nlohmann::json::parse(fromHome.out).at("directory"), navutest::nativePath(home.root() + "/plugins2"));
     EXPECT_EQ(fromPluginDir.out, fromHome.out);
     EXPECT_EQ(fromHome.status, 0);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/TestPlatform.h"
 #include "tests/tool/ToolRun.h"
 
 namespace {
@@ -17,7 +18,9 @@ using tooltest::ToolRun;
 
 class ExampleCommands : public ::testing::Test {
 protected:
-    const std::string pluginDir = NAVU_EXAMPLE_PLUGIN_DIR;
+    // Absolute and in the platform's form, as the tool reports it (a Windows
+    // path under wine, on the drive that maps the build host's root).
+    const std::string pluginDir = std::filesystem::absolute(NAVU_EXAMPLE_PLUGIN_DIR).string();
 
     ToolRun run(std::vector<std::string> arguments) const {
         arguments.insert(arguments.begin(), {"--plugin-dir", pluginDir});
@@ -286,7 +289,7 @@ TEST_F(ExampleCommands, ResolveAsJsonNamesThePluginInUseAndThePasses) {
     EXPECT_EQ(result.at("pattern"), "USt_202[45]_.*");
     EXPECT_EQ(result.at("passes").at(3).at("filter"), "USt");
     EXPECT_EQ(result.at("passes").at(3).at("registered"),
-              nlohmann::json::array({pluginDir + "/checkUSt.dll"}));
+              nlohmann::json::array({navutest::nativePath(pluginDir + "/checkUSt.dll")}));
 }
 
 TEST_F(ExampleCommands, DoctorFindsTheExamplesUsableAndNamesTheDuplicateKeyWithItsWinner) {

@@ -1,21 +1,15 @@
 #include "tests/tool/ScratchDirectory.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
+
+#include "tests/support/TestPlatform.h"
 
 namespace tooltest {
 
 namespace fs = std::filesystem;
 
-ScratchDirectory::ScratchDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "navutooltreeXXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary directory");
-    }
-    rootPath = pattern;
-}
+ScratchDirectory::ScratchDirectory() : rootPath(navutest::makeTemporaryDirectory("navutooltree")) {}
 
 ScratchDirectory::~ScratchDirectory() {
     std::error_code error;

@@ -1,20 +1,105 @@
 #include "tests/tool/ToolRun.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <spawn.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace tooltest {
 
 namespace {
+
+#ifdef _WIN32
+
+// A temporary file that receives one output stream of the tool, opened as a
+// handle the tool inherits.
+class CaptureFile {
+public:
+    CaptureFile() {
+        char directory[MAX_PATH + 1];
+        char name[MAX_PATH + 1];
+        if (::GetTempPathA(sizeof(directory), directory) == 0 ||
+            ::GetTempFileNameA(directory, "nvt", 0, name) == 0) {
+            throw std::runtime_error("cannot create a temporary file");
+        }
+        path = name;
+        SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        handle = ::CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            ::DeleteFileA(name);
+            throw std::runtime_error("cannot open a temporary file");
+        }
+    }
+    ~CaptureFile() {
+        closeHandle();
+        ::DeleteFileA(path.c_str());
+    }
+    CaptureFile(const CaptureFile&) = delete;
+    CaptureFile& operator=(const CaptureFile&) = delete;
+
+    HANDLE writeHandle() const { return handle; }
+    void closeHandle() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle);
+            handle = INVALID_HANDLE_VALUE;
+        }
+    }
+    // The text with LF line ends: the tool's text-mode streams end each line
+    // with CR LF on Windows.
+    std::string content() const {
+        std::ifstream stream(path, std::ios::binary);
+        std::ostringstream text;
+        text << stream.rdbuf();
+        std::string lines = text.str();
+        for (std::string::size_type position = lines.find("\r\n"); position != std::string::npos;
+             position = lines.find("\r\n", position)) {
+            lines.erase(position, 1);
+        }
+        return lines;
+    }
+
+private:
+    std::string path;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+// One word of a command line as the C runtime splits it again: quoted when
+// it is empty or holds blanks or quotes, with the backslashes before a quote
+// doubled.
+std::string quoted(const std::string& word) {
+    if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) {
+        return word;
+    }
+    std::string result = "\"";
+    std::string::size_type backslashes = 0;
+    for (char character : word) {
+        if (character == '\\') {
+            ++backslashes;
+            continue;
+        }
+        result.append(character == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        result += character;
+    }
+    result.append(2 * backslashes, '\\');
+    return result + "\"";
+}
+
+#else
 
 // A temporary file that receives one output stream of the tool.
 class CaptureFile {
@@ -44,7 +129,45 @@ private:
     std::string path;
 };
 
+#endif
+
 }  // namespace
+
+#ifdef _WIN32
+
+ToolRun runTool(const std::vector<std::string>& arguments) {
+    CaptureFile out;
+    CaptureFile err;
+    std::string commandLine = quoted(NAVU_TOOL_PATH);
+    for (const std::string& argument : arguments) {
+        commandLine += " " + quoted(argument);
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out.writeHandle();
+    startup.hStdError = err.writeHandle();
+    PROCESS_INFORMATION process{};
+    if (::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                         &process) == 0) {
+        throw std::runtime_error("cannot start " NAVU_TOOL_PATH);
+    }
+    ::CloseHandle(process.hThread);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 0;
+    const bool known = ::GetExitCodeProcess(process.hProcess, &exitCode) != 0;
+    ::CloseHandle(process.hProcess);
+    out.closeHandle();
+    err.closeHandle();
+    ToolRun run;
+    run.status = known ? static_cast<int>(exitCode) : -1;
+    run.out = out.content();
+    run.err = err.content();
+    return run;
+}
+
+#else
 
 ToolRun runTool(const std::vector<std::string>& arguments) {
     CaptureFile out;
@@ -74,6 +197,8 @@ ToolRun runTool(const std::vector<std::string>& arguments) {
     run.err = err.content();
     return run;
 }
+
+#endif
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
