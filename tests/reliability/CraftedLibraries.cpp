@@ -1,8 +1,13 @@
 #include "tests/reliability/CraftedLibraries.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <elf.h>
+#endif
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -28,6 +33,39 @@ std::string truncatedPlugin(const std::string& fileStem, std::size_t length) {
     }
     return bytes.substr(0, length);
 }
+
+#ifdef _WIN32
+
+namespace {
+
+// The file header of a PE file (a DLL), found through the DOS header's
+// pointer.
+std::size_t fileHeaderOffset(const std::string& bytes, const std::string& fileStem) {
+    IMAGE_DOS_HEADER dosHeader{};
+    if (bytes.size() < sizeof dosHeader) {
+        throw std::runtime_error("not a PE file: " + fileStem);
+    }
+    std::memcpy(&dosHeader, bytes.data(), sizeof dosHeader);
+    const std::size_t signatureOffset = static_cast<std::size_t>(dosHeader.e_lfanew);
+    if (dosHeader.e_magic != IMAGE_DOS_SIGNATURE || bytes.size() < signatureOffset + 4 + sizeof(IMAGE_FILE_HEADER) ||
+        bytes.compare(signatureOffset, 4, std::string("PE\0\0", 4)) != 0) {
+        throw std::runtime_error("not a PE file: " + fileStem);
+    }
+    return signatureOffset + 4;
+}
+
+}  // namespace
+
+std::string pluginForAnotherArchitecture(const std::string& fileStem) {
+    std::string bytes = builtPluginBytes(fileStem);
+    const std::size_t machineOffset = fileHeaderOffset(bytes, fileStem) + offsetof(IMAGE_FILE_HEADER, Machine);
+    const std::uint16_t otherMachine = IMAGE_FILE_MACHINE_ARM64;
+    bytes[machineOffset] = static_cast<char>(otherMachine & 0xff);
+    bytes[machineOffset + 1] = static_cast<char>(otherMachine >> 8);
+    return bytes;
+}
+
+#else
 
 std::size_t loadableEnd(const std::string& fileStem) {
     const std::string bytes = builtPluginBytes(fileStem);
@@ -61,5 +99,7 @@ std::string pluginForAnotherArchitecture(const std::string& fileStem) {
     bytes[machineOffset + 1] = static_cast<char>(otherMachine >> 8);
     return bytes;
 }
+
+#endif
 
 }  // namespace navutest

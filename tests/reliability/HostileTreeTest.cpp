@@ -3,7 +3,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "tests/reliability/CraftedLibraries.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PluginTree.h"
+#include "tests/support/TestPlatform.h"
 #include "toolkit/SharedLib.h"
 
 using navu::plugin2::PluginManager;
@@ -39,6 +43,20 @@ std::string notLoaded(const std::string& path, const std::string& reason) {
     return "Die Bibliothek \"" + path + "\" konnte nicht geladen werden: " + path + reason;
 }
 
+// Why a file that is no library of this machine is refused: in the words
+// of the dynamic linker (or of the toolkit's own check) given, or on Windows
+// in the system's text for ERROR_BAD_EXE_FORMAT (193), the loader's answer
+// to every such file.
+#ifdef _WIN32
+std::string refusal(const std::string& path, const std::string&) {
+    return ": " + navutest::windowsErrorText(193, path);
+}
+#else
+std::string refusal(const std::string&, const std::string& reason) {
+    return reason;
+}
+#endif
+
 // The files the manager opened, in the order it opened them.
 std::vector<std::string> librariesRead(const LogCapture& log) {
     std::vector<std::string> paths;
@@ -57,7 +75,11 @@ protected:
     void SetUp() override {
         tree.addPlugin("commonData", "plugins2/commonData.dll");
         fs::create_directories(tree.path("plugins2"));
+#ifndef _WIN32
+        // Windows programs cannot count on making links (it takes a
+        // privilege, and wine does not make them).
         fs::create_symlink(tree.path("plugins2/missing.dll"), tree.path("plugins2/checkDangling.dll"));
+#endif
         tree.addPlugin("checkPatternB", "plugins2/checkDir.dll/checkInside.dll");
         tree.addFile("plugins2/checkEmpty.dll");
         tree.addFile("plugins2/checkForeign.dll", navutest::pluginForAnotherArchitecture("checkGood"));
@@ -67,8 +89,8 @@ protected:
         tree.addFile("plugins2/checkText.dll",
                      "Dies ist keine Bibliothek, sondern ein Text, der nur so heisst wie ein Plugin.\n");
         tree.addPlugin("checkThrowsInInit", "plugins2/checkThrowsInInit.dll");
-        // Headers intact, every segment cut off: the loader itself would die
-        // of SIGBUS on this file.
+        // Headers intact, every segment cut off: the ELF loader itself would
+        // die of SIGBUS on this file.
         tree.addFile("plugins2/checkTruncated.dll", navutest::truncatedPlugin("checkGood", 2000));
         tree.addPlugin("checkRightInterface", "plugins2/sub/checkRightInterface.dll");
         useHomeDir(tree.root());
@@ -101,15 +123,17 @@ TEST_F(HostileTree, EveryBadFileIsLoggedAndDroppedAndEveryGoodPluginServes) {
     EXPECT_THAT(
         failures,
         ElementsAre(
-            LogLine{3, notLoaded(path("checkEmpty.dll"), ": file too short")},
-            LogLine{3, notLoaded(path("checkForeign.dll"), ": cannot open shared object file: No such file or directory")},
+            LogLine{3, notLoaded(path("checkEmpty.dll"), refusal(path("checkEmpty.dll"), ": file too short"))},
+            LogLine{3, notLoaded(path("checkForeign.dll"),
+                                 refusal(path("checkForeign.dll"),
+                                         ": cannot open shared object file: No such file or directory"))},
             LogLine{3, "Einsprungpunkt \"navu_plugin_get_types\" in Bibliothek \"" + path("checkNoTypes.dll") +
                            "\" nicht gefunden."},
             LogLine{3, "Die Bibliothek \"" + path("checkProtocolOne.dll") + "\" unterstuetzt die Pluginversion 2 nicht"},
-            LogLine{3, notLoaded(path("checkText.dll"), ": invalid ELF header")},
+            LogLine{3, notLoaded(path("checkText.dll"), refusal(path("checkText.dll"), ": invalid ELF header"))},
             LogLine{4, "navu::plugin2::PluginManager::registerPlugin  Plugin nicht registriert: "
                        "Initialisierung im Plugin gescheitert"},
-            LogLine{3, notLoaded(path("checkTruncated.dll"), kTruncated)},
+            LogLine{3, notLoaded(path("checkTruncated.dll"), refusal(path("checkTruncated.dll"), kTruncated))},
             LogLine{3, "Fehler beim Registrieren der Plugins"}));
 
     EXPECT_FALSE(log.contains("checkDangling"));
@@ -135,9 +159,13 @@ TEST_F(HostileTree, EveryBadFileIsLoggedAndDroppedAndEveryGoodPluginServes) {
 }
 
 TEST(HostileFile, PluginWithoutReadPermissionIsLoggedAndDropped) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps access rights in access control lists, not in POSIX permissions";
+#else
     if (::geteuid() == 0) {
         GTEST_SKIP() << "file permissions do not bind the super-user";
     }
+#endif
     PluginTree tree;
     const std::string locked = tree.addPlugin("checkGood", "plugins2/checkLocked.dll");
     fs::permissions(locked, fs::perms::none);
@@ -175,7 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Truncation{"RightBehindTheSegments", 0, 0, false}),
     [](const ::testing::TestParamInfo<Truncation>& info) { return std::string(info.param.name); });
 
+// The check is the toolkit's own for ELF files; the Windows loader checks a
+// DLL's sections itself, and its refusal is passed on as any other (the
+// truncated file of HostileTree).
 TEST_P(TruncatedLibrary, IsRefusedWithItsReasonWhenASegmentIsCut) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the toolkit checks the segments of ELF files only";
+#else
     const Truncation& truncation = GetParam();
     const std::size_t length =
         truncation.length != 0 ? truncation.length : navutest::loadableEnd("checkGood") - truncation.belowLoadableEnd;
@@ -186,6 +220,7 @@ TEST_P(TruncatedLibrary, IsRefusedWithItsReasonWhenASegmentIsCut) {
     EXPECT_EQ(library.load(), !truncation.refused);
     EXPECT_EQ(library.isLoaded(), !truncation.refused);
     EXPECT_EQ(library.getLastError(), truncation.refused ? path + kTruncated : std::string());
+#endif
 }
 
 // `throw 42`, or an exception of a class of the plugin's own.

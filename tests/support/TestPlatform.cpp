@@ -50,6 +50,19 @@ std::string nativeAbsolutePath(const std::string& posixPath) {
     return "C:" + nativePath(posixPath);
 }
 
+std::string windowsErrorText(unsigned long code, const std::string& file) {
+    char text[1024];
+    const DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                          text, sizeof text, nullptr);
+    std::string message(text, length);
+    message.erase(message.find_last_not_of(". \r\n") + 1);
+    const std::string::size_type insert = message.find("%1");
+    if (insert != std::string::npos) {
+        message.replace(insert, 2, file);
+    }
+    return message;
+}
+
 #else
 
 void setEnvironment(const std::string& name, const std::string& value) {

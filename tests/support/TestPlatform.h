@@ -26,4 +26,11 @@ std::string nativePath(const std::string& path);
 // ("/home/navu" becomes "C:\home\navu").
 std::string nativeAbsolutePath(const std::string& posixPath);
 
+#ifdef _WIN32
+// The system's text for the Windows error `code` as the toolkit reports a
+// loader failure: without its closing full stop and line end, with `file` in
+// place of its "%1" ("Bad EXE format for C:\p\checkText.dll" under wine).
+std::string windowsErrorText(unsigned long code, const std::string& file);
+#endif
+
 }  // namespace navutest

@@ -4,13 +4,13 @@
 
 #include <ostream>
 #include <string>
-#include <system_error>
 
 #ifndef _WIN32
 #include <dlfcn.h>
 #endif
 
 #include "tests/support/PluginTree.h"
+#include "tests/support/TestPlatform.h"
 
 namespace {
 
@@ -90,14 +90,14 @@ TEST_P(SharedLibLoadFailureTest, KeepsTheReasonAndStaysUnloaded) {
 }
 
 #ifdef _WIN32
-// ERROR_MOD_NOT_FOUND in the system's words: the loader's answer both for a
-// missing file and for a library whose imported DLL is missing.
-const std::string moduleNotFound = std::system_category().message(126);
-const LoadFailure missingFile{"missingFile", testLibrary + ".missing", testLibrary + ".missing: " + moduleNotFound};
+// ERROR_MOD_NOT_FOUND (126) in the system's words: the loader's answer both
+// for a missing file and for a library whose imported DLL is missing.
+const LoadFailure missingFile{"missingFile", testLibrary + ".missing",
+                              testLibrary + ".missing: " + navutest::windowsErrorText(126, testLibrary + ".missing")};
 // A DLL cannot leave a function undefined; it fails to resolve at load when
 // a DLL it imports from is nowhere on the search path.
 const LoadFailure unresolvedLibraryFailure{"unresolvedImport", unresolvedLibrary,
-                                           unresolvedLibrary + ": " + moduleNotFound};
+                                           unresolvedLibrary + ": " + navutest::windowsErrorText(126, unresolvedLibrary)};
 #else
 const LoadFailure missingFile{"missingFile", testLibrary + ".missing",
                               testLibrary + ".missing: cannot open shared object file: No such file or directory"};

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include <cstring>
-#include <system_error>
+#include <string>
 
 namespace navu::tools {
 
@@ -34,9 +34,29 @@ private:
     DWORD previous = 0;
 };
 
-// The path and the system's own text for the loader's error code.
+// The path and the system's own text for the loader's error code. The text
+// is fetched without its inserts: the loader's most common answer, "%1 is not
+// a valid Win32 application" (ERROR_BAD_EXE_FORMAT), cannot be formatted
+// otherwise, and the standard library's message gives up on it. Its "%1"
+// stands for the file, so the path takes its place.
 std::string describeFailure(const std::string& path, DWORD errorCode) {
-    return path + ": " + std::system_category().message(static_cast<int>(errorCode));
+    char* buffer = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, errorCode,
+        0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    if (length == 0) {
+        return path + ": Systemfehler " + std::to_string(errorCode);
+    }
+    std::string text(buffer, length);
+    ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.')) {
+        text.pop_back();
+    }
+    for (std::string::size_type insert = text.find("%1"); insert != std::string::npos;
+         insert = text.find("%1", insert + path.size())) {
+        text.replace(insert, 2, path);
+    }
+    return path + ": " + text;
 }
 
 }  // namespace
