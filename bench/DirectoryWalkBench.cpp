@@ -1,5 +1,6 @@
 // The plugin search over a tree of 10,000 files in 500 directories, against a
-// plain opendir/readdir walk that trusts the entry type readdir reports.
+// plain opendir/readdir walk that trusts the entry type readdir reports. Both
+// run in every iteration, taking turns at going first.
 
 #include <dirent.h>
 #include <strings.h>
@@ -12,6 +13,7 @@
 
 #include "bench/BenchManager.h"
 #include "bench/BenchWorkspace.h"
+#include "bench/PairedTiming.h"
 #include "bench/QuietLogging.h"
 #include "bench/TargetSummary.h"
 #include "toolkit/Logger.h"
@@ -55,7 +57,7 @@ std::string searchResult(BenchManager& manager, const std::string& root) {
     return lastMessage;
 }
 
-void searchPluginsRecursively(benchmark::State& state) {
+void directoryWalk(benchmark::State& state) {
     const std::string& root = BenchWorkspace::instance().walkTree();
     BenchManager manager(nullptr);
     const std::string expected = "navu::plugin2::PluginManager::searchPluginsRecursively  " +
@@ -64,36 +66,26 @@ void searchPluginsRecursively(benchmark::State& state) {
         state.SkipWithError("the search did not find every plugin file");
         return;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        manager.destroyPlugins();
-        state.ResumeTiming();
-        manager.searchPluginsRecursively(root);
-    }
-    state.SetItemsProcessed(state.iterations() * BenchWorkspace::walkFiles);
-}
-
-void rawWalk(benchmark::State& state) {
-    const std::string& root = BenchWorkspace::instance().walkTree();
     std::vector<std::string> pluginFiles;
-    for (auto _ : state) {
-        pluginFiles.clear();
-        walkDirectory(root, pluginFiles);
-        benchmark::DoNotOptimize(pluginFiles.data());
-    }
-    if (pluginFiles.size() != static_cast<std::size_t>(BenchWorkspace::walkPlugins)) {
-        state.SkipWithError("the raw walk did not find every plugin file");
-    }
+    runPaired(
+        state, [&manager] { manager.destroyPlugins(); },
+        [&manager, &root] {
+            manager.searchPluginsRecursively(root);
+            return true;
+        },
+        [&pluginFiles, &root] {
+            pluginFiles.clear();
+            walkDirectory(root, pluginFiles);
+            return pluginFiles.size() == static_cast<std::size_t>(BenchWorkspace::walkPlugins);
+        });
     state.SetItemsProcessed(state.iterations() * BenchWorkspace::walkFiles);
 }
 
-BENCHMARK(searchPluginsRecursively)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(rawWalk)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(directoryWalk)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 [[maybe_unused]] const bool targetsRegistered =
     TargetSummary::add({"3 directory walk, 10,000 files in 500 directories, vs raw walk",
-                        TargetSummary::timeRatio("searchPluginsRecursively", "rawWalk"), "x",
-                        TargetCheck::Bound::atMost, 1.3});
+                        TargetSummary::counter("directoryWalk", "ratio"), "x", TargetCheck::Bound::atMost, 1.3});
 
 }  // namespace
 

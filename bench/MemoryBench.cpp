@@ -49,15 +49,13 @@ void registeredPluginHeap(benchmark::State& state) {
 
 BENCHMARK(registeredPluginHeap)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-std::function<std::optional<double>(const BenchResults&)> counterOf(const std::string& name) {
-    return [name](const BenchResults& results) { return results.counter("registeredPluginHeap", name); };
-}
-
 [[maybe_unused]] const bool targetsRegistered =
     TargetSummary::add({"5 heap per registered, unloaded one-service plugin (operator new)",
-                        counterOf("heap_bytes_per_plugin"), "B", TargetCheck::Bound::atMost, 4096}) &&
+                        TargetSummary::counter("registeredPluginHeap", "heap_bytes_per_plugin"), "B",
+                        TargetCheck::Bound::atMost, 4096}) &&
     TargetSummary::add({"5 heap per registered, unloaded one-service plugin (malloc, loader too)",
-                        counterOf("malloc_bytes_per_plugin"), "B", TargetCheck::Bound::atMost, 4096});
+                        TargetSummary::counter("registeredPluginHeap", "malloc_bytes_per_plugin"), "B",
+                        TargetCheck::Bound::atMost, 4096});
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Registration of N plugins on a fresh registry through the real plugin
 // manager, with the service factory recording their descriptions, against a
-// raw loop that loads, initialises and unloads the same files.
+// raw loop that loads, initialises and unloads the same files. Both run in
+// every iteration, taking turns at going first.
 
 #include <dlfcn.h>
 
@@ -14,6 +15,7 @@
 #include "bench/BaselinePluginRecord.h"
 #include "bench/BenchManager.h"
 #include "bench/BenchWorkspace.h"
+#include "bench/PairedTiming.h"
 #include "bench/TargetSummary.h"
 #include "plugin2/PluginServiceFactory.h"
 #include "plugin2/iface/PluginEntryPoints.h"
@@ -44,38 +46,20 @@ Function symbolOf(void* handle, const char* name) {
     return function;
 }
 
-void registerPlugins(benchmark::State& state, PluginShape shape, int count) {
-    const std::string& directory = BenchWorkspace::instance().pluginCopies(shape.templateName, shape.stem, count);
-    BenchManager manager(navu::plugin2::PluginServiceFactory::getInstance());
-    manager.setPluginSearchPath(directory);
-    for (auto _ : state) {
-        state.PauseTiming();
-        manager.destroyPlugins();
-        state.ResumeTiming();
-        if (!manager.registerPlugins("")) {
-            state.SkipWithError("a plugin failed to register");
-            break;
+// dlopen, both entry points, dlclose: what any host must do per plugin.
+class RawLoop {
+public:
+    explicit RawLoop(const std::string& directory) : files(BenchWorkspace::filesIn(directory)) {
+        for (const std::string& file : files) {
+            fileNames.push_back(navu::tools::getOnlyFileNameOfFullFileName(file));
         }
     }
-    if (manager.getNumberOfPlugins(navu::plugin2::PluginManager::REGISTERED_PLUGINS) != static_cast<unsigned>(count)) {
-        state.SkipWithError("not every plugin was registered");
-    }
-    state.SetItemsProcessed(state.iterations() * count);
-}
 
-void rawLoop(benchmark::State& state, PluginShape shape, int count) {
-    const std::string& directory = BenchWorkspace::instance().pluginCopies(shape.templateName, shape.stem, count);
-    const std::vector<std::string> files = BenchWorkspace::filesIn(directory);
-    std::vector<std::string> fileNames;
-    for (const std::string& file : files) {
-        fileNames.push_back(navu::tools::getOnlyFileNameOfFullFileName(file));
-    }
-    for (auto _ : state) {
+    bool operator()() const {
         for (std::size_t index = 0; index < files.size(); ++index) {
             void* handle = ::dlopen(files[index].c_str(), RTLD_NOW | RTLD_LOCAL);
             if (handle == nullptr) {
-                state.SkipWithError(::dlerror());
-                return;
+                return false;
             }
             auto getTypes = symbolOf<NavuPluginGetTypesFunction>(handle, "navu_plugin_get_types");
             auto initialize = symbolOf<NavuPlugin2InitializeFunction>(handle, "navu_plugin2_initialize");
@@ -85,29 +69,48 @@ void rawLoop(benchmark::State& state, PluginShape shape, int count) {
             benchmark::DoNotOptimize(initialize(&record));
             ::dlclose(handle);
         }
+        return true;
+    }
+
+private:
+    std::vector<std::string> files;
+    std::vector<std::string> fileNames;
+};
+
+void registration(benchmark::State& state, PluginShape shape, int count) {
+    const std::string& directory = BenchWorkspace::instance().pluginCopies(shape.templateName, shape.stem, count);
+    BenchManager manager(navu::plugin2::PluginServiceFactory::getInstance());
+    manager.setPluginSearchPath(directory);
+    const RawLoop rawLoop(directory);
+    runPaired(
+        state, [&manager] { manager.destroyPlugins(); }, [&manager] { return manager.registerPlugins(""); },
+        rawLoop);
+    if (manager.getNumberOfPlugins(navu::plugin2::PluginManager::REGISTERED_PLUGINS) != static_cast<unsigned>(count)) {
+        state.SkipWithError("not every plugin was registered");
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-BENCHMARK_CAPTURE(registerPlugins, one_service_50, oneService, 50)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK_CAPTURE(rawLoop, one_service_50, oneService, 50)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK_CAPTURE(registerPlugins, one_service_500, oneService, 500)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK_CAPTURE(rawLoop, one_service_500, oneService, 500)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK_CAPTURE(registerPlugins, three_services_50, threeServices, 50)
+BENCHMARK_CAPTURE(registration, one_service_50, oneService, 50)
     ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(rawLoop, three_services_50, threeServices, 50)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ->UseManualTime();
+BENCHMARK_CAPTURE(registration, one_service_500, oneService, 500)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(registration, three_services_50, threeServices, 50)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 [[maybe_unused]] const bool targetsRegistered =
     TargetSummary::add({"1 registration, 50 one-service plugins, per plugin vs raw loop",
-                        TargetSummary::timeRatio("registerPlugins/one_service_50", "rawLoop/one_service_50"), "x",
+                        TargetSummary::counter("registration/one_service_50", "ratio"), "x",
                         TargetCheck::Bound::atMost, 1.25}) &&
     TargetSummary::add({"1 registration, 500 one-service plugins, per plugin vs raw loop",
-                        TargetSummary::timeRatio("registerPlugins/one_service_500", "rawLoop/one_service_500"), "x",
+                        TargetSummary::counter("registration/one_service_500", "ratio"), "x",
                         TargetCheck::Bound::atMost, 1.25}) &&
     TargetSummary::add({"1 registration, 50 three-service plugins, per plugin vs raw loop",
-                        TargetSummary::timeRatio("registerPlugins/three_services_50", "rawLoop/three_services_50"),
-                        "x", TargetCheck::Bound::none, 0});
+                        TargetSummary::counter("registration/three_services_50", "ratio"), "x",
+                        TargetCheck::Bound::none, 0});
 
 }  // namespace
 

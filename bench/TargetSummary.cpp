@@ -38,6 +38,11 @@ std::function<std::optional<double>(const BenchResults&)> TargetSummary::timeRat
     };
 }
 
+std::function<std::optional<double>(const BenchResults&)> TargetSummary::counter(const std::string& benchmark,
+                                                                                   const std::string& name) {
+    return [benchmark, name](const BenchResults& results) { return results.counter(benchmark, name); };
+}
+
 bool TargetSummary::print(const BenchResults& results, std::ostream& out) {
     std::vector<TargetCheck> sorted = checks();
     std::stable_sort(sorted.begin(), sorted.end(),

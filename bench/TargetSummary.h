@@ -34,6 +34,9 @@ public:
     // median(numerator) / median(denominator), by real time.
     static std::function<std::optional<double>(const BenchResults&)> timeRatio(const std::string& numerator,
                                                                                  const std::string& denominator);
+    // The median of one counter of one benchmark.
+    static std::function<std::optional<double>(const BenchResults&)> counter(const std::string& benchmark,
+                                                                               const std::string& name);
 };
 
 }  // namespace navubench

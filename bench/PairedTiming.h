@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+
+#include <benchmark/benchmark.h>
+
+namespace navubench {
+
+// Times a library operation and its baseline in the same iterations, taking
+// turns at going first, so that a machine whose speed drifts slows both
+// alike. The iteration time is the library's (the benchmark needs
+// UseManualTime); the counter "baseline_us" holds the baseline's time per
+// iteration and "ratio" library time over baseline time. `prepare` runs
+// untimed before each pair; `library` and `baseline` return false on failure.
+template <typename Prepare, typename Library, typename Baseline>
+void runPaired(benchmark::State& state, Prepare prepare, Library library, Baseline baseline) {
+    using Clock = std::chrono::steady_clock;
+    double librarySeconds = 0;
+    double baselineSeconds = 0;
+    bool baselineFirst = false;
+    const auto timed = [&state](auto& operation, double& seconds) {
+        const Clock::time_point start = Clock::now();
+        const bool succeeded = operation();
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!succeeded) {
+            state.SkipWithError("the operation failed");
+        }
+        return succeeded;
+    };
+    for (auto _ : state) {
+        prepare();
+        double libraryTime = 0;
+        double baselineTime = 0;
+        const bool succeeded = baselineFirst
+                                   ? timed(baseline, baselineTime) && timed(library, libraryTime)
+                                   : timed(library, libraryTime) && timed(baseline, baselineTime);
+        if (!succeeded) {
+            return;
+        }
+        baselineFirst = !baselineFirst;
+        librarySeconds += libraryTime;
+        baselineSeconds += baselineTime;
+        state.SetIterationTime(libraryTime);
+    }
+    state.counters["baseline_us"] = benchmark::Counter(baselineSeconds * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = baselineSeconds > 0 ? librarySeconds / baselineSeconds : 0;
+}
+
+}  // namespace navubench
