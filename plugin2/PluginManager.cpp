@@ -3,6 +3,7 @@
 #include <cctype>
 #include <memory>
 #include <new>
+#include <ostream>
 
 #include "plugin2/FunctionSymbol.h"
 #include "plugin2/LibraryLog.h"
@@ -36,6 +37,14 @@ const std::string kHomeDirKey = "basis.home_dir";
 
 constexpr int kChangeAllSettingsReloaded = 1;
 constexpr int kChangeOneSetting = 3;
+
+// A number in a message as toString writes it, converted only when the
+// message is composed.
+struct DecimalText {
+    unsigned value;
+};
+
+std::ostream& operator<<(std::ostream& stream, DecimalText text) { return stream << navu::util::toString(text.value); }
 
 enum class PluginFileKind { none, commonData, ordinary };
 
@@ -344,7 +353,7 @@ bool PluginManager::registerPlugins(const std::string& filter) {
         return false;
     }
     allPluginsRegistered = count == plugins.size() || filter.empty();
-    logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::registerPlugins", "  ", navu::util::toString(count),
+    logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::registerPlugins", "  ", DecimalText{count},
                " Plugins sind registriert");
     return true;
 }

@@ -63,6 +63,11 @@ const std::string& searchPrefix(iface::PluginServiceType type) {
     return prefixes.at(type);
 }
 
+const std::string& noPluginName() {
+    static const std::string empty;
+    return empty;
+}
+
 std::string mapKey(const RegexPluginServiceDescription& description) {
     return mapKeyPrefix(description.getType()) + description.getRegex();
 }
@@ -204,15 +209,17 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
     const std::list<RegexPluginServiceDescription*> descriptions = plugin->getRegexPluginServiceDescriptions();
     for (RegexPluginServiceDescription* description : descriptions) {
         std::string key = mapKey(*description);
-        logMessage(NAVU_LOG_DEBUG, "Nehme Service mit dem Schluessel: ", key, " aus Bibliothek: ",
-                   description->getPlugin() != nullptr ? description->getPlugin()->getName() : std::string(), " auf.");
-        auto [position, inserted] = serviceMap.emplace(key, description);
+        // A reference, so that a disabled level copies no name.
+        const std::string& pluginName =
+            description->getPlugin() != nullptr ? description->getPlugin()->getName() : noPluginName();
+        logMessage(NAVU_LOG_DEBUG, "Nehme Service mit dem Schluessel: ", key, " aus Bibliothek: ", pluginName, " auf.");
+        auto [position, inserted] = serviceMap.try_emplace(std::move(key), description);
         if (inserted) {
             typeStarts.clear();
             continue;
         }
-        logMessage(NAVU_LOG_INFO, "PluginServiceFactory  Es existiert schon eine Erweiterung mit dem Schluessel: ", key,
-                   ". Nutze die Erweiterung mit der hoeheren Version.");
+        logMessage(NAVU_LOG_INFO, "PluginServiceFactory  Es existiert schon eine Erweiterung mit dem Schluessel: ",
+                   position->first, ". Nutze die Erweiterung mit der hoeheren Version.");
         PluginV2* recordedPlugin = position->second->getPlugin();
         PluginV2* newPlugin = description->getPlugin();
         const navu::util::NavuVersion recordedVersion(recordedPlugin != nullptr ? recordedPlugin->getProductVersion()
