@@ -44,7 +44,7 @@ void walkDirectory(const std::string& directory, std::vector<std::string>& plugi
     ::closedir(handle);
 }
 
-// The number of plugins the library's search reported in its closing message.
+// The closing message of the library's search, which names the plugins found.
 std::string searchResult(BenchManager& manager, const std::string& root) {
     navu::tools::Logger* logger = navu::tools::Logger::getInstance("navu.plugin2");
     std::string lastMessage;
