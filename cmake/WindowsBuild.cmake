@@ -29,6 +29,8 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       message(FATAL_ERROR "The runtime library ${runtime} of ${CMAKE_CXX_COMPILER} was not found")
     endif()
     file(COPY ${runtimePath} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    # Installed beside the tool and the libraries as well, or neither would start.
+    install(FILES ${runtimePath} DESTINATION ${CMAKE_INSTALL_BINDIR})
   endforeach()
 endif()
 

@@ -3,8 +3,11 @@
 # checkUSt.dll out of tree against the installed package, and runs the
 # installed tool's list and doctor on the plugin directory that results.
 # Usage: build-and-check.sh CMAKE BUILD_DIR PROJECT_DIR EXAMPLES_DIR WORK_DIR CXX [CXX_FLAGS]
+# For a cross build (Windows DLLs run under wine) the environment names the
+# toolchain file in NAVU_TOOLCHAIN_FILE and the emulator in NAVU_EMULATOR.
 set -euo pipefail
 cmake=$1 build=$2 project=$3 examples=$4 work=$5 cxx=$6 flags=${7:-}
+toolchain=${NAVU_TOOLCHAIN_FILE:-} emulator=${NAVU_EMULATOR:-}
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -15,20 +18,40 @@ if [[ $flags == *-fsanitize=* ]]; then
   sanitizers=$(grep -o -- '-fsanitize=[^ ]*' <<<"$flags" | head -n 1)
   linkFlags=(-DCMAKE_MODULE_LINKER_FLAGS="$sanitizers")
 fi
+crossOptions=()
+if [[ -n $toolchain ]]; then
+  # The toolchain keeps package searches inside the target's tree, so the
+  # installed package is named directly.
+  crossOptions=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -Dnavuplugin2_DIR="$work/prefix/lib/cmake/navuplugin2")
+fi
 "$cmake" -S "$project" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DEXAMPLE_PLUGINS_SOURCE="$examples" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
-  "${linkFlags[@]}" >"$work/configure.log"
+  "${linkFlags[@]}" "${crossOptions[@]}" >"$work/configure.log"
 "$cmake" --build "$work/build" >"$work/build.log"
 
 tool=$work/prefix/bin/navuplugin2
+# The directory as the tool is given it and prints it: under wine a Windows
+# path (there the tool would take a path that begins with "/" for an option).
 plugins=$work/build/plugins2
+if [[ -n $emulator ]]; then
+  plugins=$(winepath -w "$plugins")
+fi
 status=0
+
+# The installed tool; under the emulator its CR LF line ends become LF.
+runTool() {
+  if [[ -n $emulator ]]; then
+    $emulator "$tool.exe" "$@" | tr -d '\r'
+    return "${PIPESTATUS[0]}"
+  fi
+  "$tool" "$@"
+}
 
 expectOutput() {
   local name=$1 expected=$2
   shift 2
   local actual
-  if ! actual=$("$tool" "$@"); then
+  if ! actual=$(runTool "$@"); then
     echo "FAIL: navuplugin2 $* ended with an error" >&2
     status=1
     return
