@@ -24,7 +24,15 @@ using detail::logMessage;
 namespace {
 
 using ServiceMap = std::map<std::string, RegexPluginServiceDescription*>;
-using TypeStarts = std::map<iface::PluginServiceType, ServiceMap::iterator>;
+using Candidate = std::pair<ServiceMap::iterator, RegexPluginServiceDescription*>;
+using TypeCandidates = std::map<iface::PluginServiceType, std::vector<Candidate>>;
+
+// What a search reads and what tells it that plugin code changed the map.
+struct SearchState {
+    ServiceMap& serviceMap;
+    TypeCandidates& typeCandidates;
+    const std::uint64_t& serviceMapChanges;
+};
 
 // The service type whose descriptions createService<T> searches.
 template <class T>
@@ -130,18 +138,25 @@ iface::IService* instantiate(RegexPluginServiceDescription& description) {
     return service;
 }
 
-iface::IService* searchService(ServiceMap& serviceMap, TypeStarts& typeStarts, iface::PluginServiceType type,
-                               const std::string& key) {
-    // Every map key begins with its type's printed name and ":", and no other
-    // type prints the name of a searched type, so the descriptions of `type`
-    // form one range, in the order of a full walk, which ends at the first
-    // description of another type.
-    auto start = typeStarts.find(type);
-    if (start == typeStarts.end()) {
-        start = typeStarts.emplace(type, serviceMap.lower_bound(searchPrefix(type))).first;
+// Every map key begins with its type's printed name and ":", and no other
+// type prints the name of a searched type, so the descriptions of `type` form
+// one range, in the order of a full walk, which ends at the first description
+// of another type.
+std::vector<Candidate> candidatesOf(ServiceMap& serviceMap, iface::PluginServiceType type) {
+    std::vector<Candidate> candidates;
+    for (auto it = serviceMap.lower_bound(searchPrefix(type)); it != serviceMap.end(); ++it) {
+        if (it->second->getType() != type) {
+            break;
+        }
+        candidates.emplace_back(it, it->second);
     }
-    // A copy: plugin code called below may change the map and so forget the start.
-    for (auto it = start->second; it != serviceMap.end(); ++it) {
+    return candidates;
+}
+
+// The search along the map itself, from `position` on.
+iface::IService* searchFrom(ServiceMap& serviceMap, ServiceMap::iterator position, iface::PluginServiceType type,
+                            const std::string& key) {
+    for (auto it = position; it != serviceMap.end(); ++it) {
         RegexPluginServiceDescription& description = *it->second;
         if (description.getType() != type) {
             break;
@@ -156,19 +171,44 @@ iface::IService* searchService(ServiceMap& serviceMap, TypeStarts& typeStarts, i
     return nullptr;
 }
 
+iface::IService* searchService(SearchState state, iface::PluginServiceType type, const std::string& key) {
+    auto listed = state.typeCandidates.find(type);
+    if (listed == state.typeCandidates.end()) {
+        listed = state.typeCandidates.emplace(type, candidatesOf(state.serviceMap, type)).first;
+    }
+    const std::uint64_t changesBefore = state.serviceMapChanges;
+    const std::vector<Candidate>* candidates = &listed->second;
+    for (std::size_t index = 0; index < candidates->size(); ++index) {
+        // A copy: plugin code called below may change the map and so forget the list.
+        const Candidate candidate = (*candidates)[index];
+        if (!candidate.second->checkCompetence(key)) {
+            continue;
+        }
+        if (iface::IService* service = instantiate(*candidate.second)) {
+            return service;
+        }
+        if (state.serviceMapChanges != changesBefore) {
+            // The list may be gone; the map entry is not, and the walk goes on
+            // from it as a walk of the map would.
+            return searchFrom(state.serviceMap, std::next(candidate.first), type, key);
+        }
+    }
+    return nullptr;
+}
+
 // The first service that a competent description of `type` yields, trying
 // the descriptions in key order; registers further plugins by the key's
 // filters while none yields one.
-iface::IService* createServiceOfType(ServiceMap& serviceMap, TypeStarts& typeStarts, PluginManager& manager,
-                                     iface::PluginServiceType type, const std::string& key) {
+iface::IService* createServiceOfType(SearchState state, PluginManager& manager, iface::PluginServiceType type,
+                                     const std::string& key) {
     detail::unloadOrphanedLibraries();
-    if (iface::IService* service = searchService(serviceMap, typeStarts, type, key)) {
+    if (iface::IService* service = searchService(state, type, key)) {
         return service;
     }
     // Only a key that found nothing needs its filters.
     for (const std::string& filter : filterList(key)) {
         manager.registerPlugins(filter);
-        if (iface::IService* service = searchService(serviceMap, typeStarts, type, key)) {
+        if (iface::IService* service = searchService(state, type, key)) {
             return service;
         }
     }
@@ -194,7 +234,7 @@ PluginServiceFactory::~PluginServiceFactory() {
     delete pluginManager;
     pluginManager = nullptr;
     detail::unloadOrphanedLibraries();
-    typeStarts.clear();
+    typeCandidates.clear();
     serviceMap.clear();
 }
 
@@ -215,7 +255,8 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
         logMessage(NAVU_LOG_DEBUG, "Nehme Service mit dem Schluessel: ", key, " aus Bibliothek: ", pluginName, " auf.");
         auto [position, inserted] = serviceMap.try_emplace(std::move(key), description);
         if (inserted) {
-            typeStarts.clear();
+            typeCandidates.clear();
+            ++serviceMapChanges;
             continue;
         }
         logMessage(NAVU_LOG_INFO, "PluginServiceFactory  Es existiert schon eine Erweiterung mit dem Schluessel: ",
@@ -227,6 +268,8 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
         const navu::util::NavuVersion newVersion(newPlugin != nullptr ? newPlugin->getProductVersion() : std::string());
         if (newVersion > recordedVersion) {
             position->second = description;
+            typeCandidates.clear();
+            ++serviceMapChanges;
         }
     }
 }
@@ -246,7 +289,8 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
             logMessage(NAVU_LOG_DEBUG, "PluginZerstoert, loesche Service \"",
                        detail::serviceTypeName(current->second->getType()), "\" aus Bibliothek: ", plugin->getName());
             serviceMap.erase(current);
-            typeStarts.clear();
+            typeCandidates.clear();
+            ++serviceMapChanges;
         } else {
             ++it;
         }
@@ -256,8 +300,8 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
 template <class T>
 T* PluginServiceFactory::createService(const std::string& key) {
     PluginServiceFactory* factory = getInstance();
-    iface::IService* service = createServiceOfType(factory->serviceMap, factory->typeStarts,
-                                                   factory->getPluginManager(), serviceTypeOf<T>(), key);
+    const SearchState state{factory->serviceMap, factory->typeCandidates, factory->serviceMapChanges};
+    iface::IService* service = createServiceOfType(state, factory->getPluginManager(), serviceTypeOf<T>(), key);
     if (service == nullptr) {
         return nullptr;
     }

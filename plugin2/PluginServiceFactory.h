@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plugin2/IPlugin2Observer.h"
 #include "plugin2/Plugin2Export.h"
@@ -57,9 +60,15 @@ private:
 
     std::map<std::string, RegexPluginServiceDescription*> serviceMap;
     PluginManager* pluginManager = nullptr;  // owned
-    // Where the descriptions of each searched type begin in serviceMap: found
-    // by the first search of the type, forgotten when a key comes or goes.
-    std::map<iface::PluginServiceType, std::map<std::string, RegexPluginServiceDescription*>::iterator> typeStarts;
+    // The descriptions of each searched type in map-key order, each with its
+    // map entry, so that a search reads one array instead of walking the
+    // tree: listed by the first search of the type, forgotten when a key
+    // comes or goes. serviceMapChanges counts those changes.
+    std::map<iface::PluginServiceType,
+             std::vector<std::pair<std::map<std::string, RegexPluginServiceDescription*>::iterator,
+                                   RegexPluginServiceDescription*>>>
+        typeCandidates;
+    std::uint64_t serviceMapChanges = 0;
 };
 
 extern template NAVU_PLUGIN2_API iface::ISelectListService*
