@@ -62,8 +62,8 @@ private:
     PluginManager* pluginManager = nullptr;  // owned
     // The descriptions of each searched type in map-key order, each with its
     // map entry, so that a search reads one array instead of walking the
-    // tree: listed by the first search of the type, forgotten when a key
-    // comes or goes. serviceMapChanges counts those changes.
+    // tree: listed by the first search of the type, forgotten whenever the
+    // map changes. serviceMapChanges counts those changes.
     std::map<iface::PluginServiceType,
              std::vector<std::pair<std::map<std::string, RegexPluginServiceDescription*>::iterator,
                                    RegexPluginServiceDescription*>>>
