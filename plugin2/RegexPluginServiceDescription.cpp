@@ -55,6 +55,22 @@ bool beginsWith(const std::string& key, const std::string& prefix, const std::ct
     return true;
 }
 
+// Compiling through one compiler per thread spares each pattern the set-up
+// of a compiler and its traits, about half of a short pattern's compile time.
+// A compiler keeps named rules, so a pattern that names or uses one ("(?$")
+// gets a compiler of its own; a changed global locale is taken over first.
+xpressive::sregex compiledPattern(const std::string& pattern) {
+    if (pattern.find("(?$") != std::string::npos) {
+        return xpressive::sregex::compile(pattern, xpressive::regex_constants::icase);
+    }
+    thread_local xpressive::sregex_compiler compiler;
+    const std::locale global;
+    if (compiler.getloc() != global) {
+        compiler.imbue(global);
+    }
+    return compiler.compile(pattern, xpressive::regex_constants::icase);
+}
+
 }  // namespace
 
 RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServiceType type,
@@ -65,8 +81,7 @@ RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServic
       literalPrefix(literalPrefixOf(regex)),
       serviceFactoryName(serviceFactoryName),
       regex(regex),
-      compiledRegex(std::make_shared<const xpressive::sregex>(
-          xpressive::sregex::compile(regex, xpressive::regex_constants::icase))),
+      compiledRegex(std::make_shared<const xpressive::sregex>(compiledPattern(regex))),
       systemCheckInfo(systemCheckInfo) {
     // The compiler took its case folding from the global locale, as patternLocale did.
     caseFolding = &std::use_facet<std::ctype<char>>(patternLocale);
