@@ -4,21 +4,23 @@
 #   find_package(navuplugin2 CONFIG REQUIRED)
 #   navuplugin2_add_plugin(checkMine SOURCES CheckMine.cpp)
 #
-# and link navu::plugin2 and navu::tools.
+# and link navu::plugin2, navu::tools and navu::iface.
 
 include(CMakePackageConfigHelpers)
 
 set(NAVU_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/navuplugin2)
 
 # The public headers need C++17, so every user of the package compiles with it.
+target_compile_features(navu_iface INTERFACE cxx_std_17)
 target_compile_features(navutools PUBLIC cxx_std_17)
 target_compile_features(navuplugin2 PUBLIC cxx_std_17)
+set_target_properties(navu_iface PROPERTIES EXPORT_NAME iface)
 set_target_properties(navutools PROPERTIES EXPORT_NAME tools)
 set_target_properties(navuplugin2 PROPERTIES EXPORT_NAME plugin2)
 # The framework library finds the toolkit beside itself.
 set_target_properties(navutools navuplugin2 PROPERTIES INSTALL_RPATH "$ORIGIN")
 
-install(TARGETS navutools navuplugin2
+install(TARGETS navu_iface navutools navuplugin2
   EXPORT navuplugin2Targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -11,7 +11,7 @@
 
 #include "plugin2/iface/ILogger.h"
 #include "toolkit/FunctionLogger.h"
-#include "toolkit/navu_log_level_t.h"
+#include "plugin2/iface/navu_log_level_t.h"
 
 namespace navu::plugin2::detail {
 

@@ -2,7 +2,7 @@
 
 #include "plugin2/iface/ILogger.h"
 #include "toolkit/ToolsExport.h"
-#include "toolkit/navu_log_level_t.h"
+#include "plugin2/iface/navu_log_level_t.h"
 
 namespace navu::tools {
 

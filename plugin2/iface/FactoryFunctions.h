@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin2/Plugin2Export.h"
+#include "plugin2/iface/InterfaceVisibility.h"
 
 namespace navu::plugin2::iface {
 
@@ -17,6 +17,6 @@ using GenericFactoryFunction = void (*)();
 //   4  navu::tools::ProgressCallback* ()  a new toolkit ProgressCallback
 //   5  const IControlData2* (const IControlData*)  the argument as IControlData2,
 //      or null when it is none (also for null)
-NAVU_PLUGIN2_API GenericFactoryFunction getFactoryFuncById(unsigned int id);
+NAVU_IFACE_API GenericFactoryFunction getFactoryFuncById(unsigned int id);
 
 }  // namespace navu::plugin2::iface

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "plugin2/Plugin2Export.h"
 #include "plugin2/iface/IControlData.h"
+#include "plugin2/iface/InterfaceVisibility.h"
 
 namespace navu::plugin2::iface {
 
@@ -22,7 +22,7 @@ public:
 
     // The function that views control data as IControlData2: it returns its
     // argument when that is an IControlData2, otherwise (and for null) null.
-    NAVU_PLUGIN2_API static const IControlData2* (*getCastFunc())(const IControlData*);
+    NAVU_IFACE_API static const IControlData2* (*getCastFunc())(const IControlData*);
 };
 
 }  // namespace navu::plugin2::iface

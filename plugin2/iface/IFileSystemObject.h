@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "plugin2/Plugin2Export.h"
 #include "plugin2/iface/InterfaceVisibility.h"
 
 namespace navu::plugin2::iface {
@@ -69,7 +68,7 @@ public:
 
     // The function that creates a new file-system object with an empty path;
     // the caller owns it.
-    NAVU_PLUGIN2_API static IFileSystemObject* (*getFactoryFunc())();
+    NAVU_IFACE_API static IFileSystemObject* (*getFactoryFunc())();
 };
 
 }  // namespace navu::plugin2::iface

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "plugin2/Plugin2Export.h"
 #include "plugin2/iface/InterfaceVisibility.h"
 
 namespace navu::plugin2::iface {
@@ -62,7 +61,7 @@ public:
     virtual IFileSystemPath* clone() const = 0;
 
     // The function that creates a new, empty path object; the caller owns it.
-    NAVU_PLUGIN2_API static IFileSystemPath* (*getFactoryFunc())();
+    NAVU_IFACE_API static IFileSystemPath* (*getFactoryFunc())();
 };
 
 }  // namespace navu::plugin2::iface

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "plugin2/iface/InterfaceVisibility.h"
-#include "toolkit/navu_log_level_t.h"
+#include "plugin2/iface/navu_log_level_t.h"
 
 namespace navu::plugin2::iface {
 

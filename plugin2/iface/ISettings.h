@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "plugin2/Plugin2Export.h"
 #include "plugin2/iface/InterfaceVisibility.h"
 
 namespace navu::plugin2::iface {
@@ -27,7 +26,7 @@ public:
     virtual bool getSetting(const std::string& key, std::string& value) const = 0;
 
     // The function that creates a new settings object; the caller owns it.
-    NAVU_PLUGIN2_API static ISettings* (*getFactoryFunc())();
+    NAVU_IFACE_API static ISettings* (*getFactoryFunc())();
 };
 
 }  // namespace navu::plugin2::iface

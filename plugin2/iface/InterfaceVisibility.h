@@ -9,3 +9,17 @@
 #else
 #  define NAVU_INTERFACE __attribute__((visibility("default")))
 #endif
+
+// NAVU_IFACE_API marks the few functions the catalogue declares but does not
+// define inline (the factory and cast accessors, the printing of service
+// types). The library that defines them compiles with NAVU_IFACE_BUILDING and
+// exports them; everyone else imports them from it.
+#if defined(_WIN32)
+#  if defined(NAVU_IFACE_BUILDING)
+#    define NAVU_IFACE_API __declspec(dllexport)
+#  else
+#    define NAVU_IFACE_API __declspec(dllimport)
+#  endif
+#else
+#  define NAVU_IFACE_API __attribute__((visibility("default")))
+#endif

@@ -41,7 +41,7 @@ inline constexpr const char* kInitializeFunctionName = "navu_plugin2_initialize"
 
 }  // namespace navu::plugin2::iface
 
-#if !defined(NAVU_PLUGIN2_BUILDING)
+#if !defined(NAVU_IFACE_BUILDING)
 // What every plugin library defines.
 NAVU_PLUGIN_EXPORT void navu_plugin_get_types(std::list<navu::plugin2::iface::NavuPluginVersion>* types);
 NAVU_PLUGIN_EXPORT bool navu_plugin2_initialize(navu::plugin2::iface::IPluginV2* plugin);

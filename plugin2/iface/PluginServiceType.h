@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <ostream>
 
-#include "plugin2/Plugin2Export.h"
+#include "plugin2/iface/InterfaceVisibility.h"
+
 
 namespace navu::plugin2::iface {
 
@@ -19,6 +20,6 @@ enum PluginServiceType : std::int32_t {
 };
 
 // Writes the enumerator's name, or "UNBEKANNT" for a value without a name.
-NAVU_PLUGIN2_API std::ostream& operator<<(std::ostream& stream, const PluginServiceType& type);
+NAVU_IFACE_API std::ostream& operator<<(std::ostream& stream, const PluginServiceType& type);
 
 }  // namespace navu::plugin2::iface

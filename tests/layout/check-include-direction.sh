@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Checks that the source folders include each other in one direction only:
+#
+#   plugin2/iface  <-  toolkit  <-  util  <-  plugin2  <-  tools
+#
+# A file may include headers of its own layer and of the layers to its left,
+# never of a layer to its right. The interface catalogue is header-only.
+# Usage: check-include-direction.sh <source-dir>
+set -euo pipefail
+cd "$1"
+
+# The plugin SDK is the one header plugins include; it gathers the catalogue
+# and, above it, the regex service their services receive.
+allowed_upward=("plugin2/iface/PluginSdk.h plugin2/RegexService.h")
+
+layer_of() {
+  case "$1" in
+    plugin2/iface/*) echo 0 ;;
+    toolkit/*) echo 1 ;;
+    util/*) echo 2 ;;
+    plugin2/*) echo 3 ;;
+    tools/*) echo 4 ;;
+    *) echo "" ;;
+  esac
+}
+
+status=0
+
+while IFS= read -r source; do
+  echo "plugin2/iface holds only headers, not $source" >&2
+  status=1
+done < <(find plugin2/iface -type f ! -name '*.h' | sort)
+
+while IFS= read -r file; do
+  fileLayer=$(layer_of "$file")
+  while IFS= read -r included; do
+    includedLayer=$(layer_of "$included")
+    [[ -z $includedLayer || $includedLayer -le $fileLayer ]] && continue
+    [[ " ${allowed_upward[*]} " == *" $file $included "* ]] && continue
+    echo "$file includes $included, a layer above its own" >&2
+    status=1
+  done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")
+done < <(find plugin2 toolkit util tools -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+
+exit $status
