@@ -5,12 +5,13 @@
 #include <new>
 #include <ostream>
 
-#include "plugin2/FunctionSymbol.h"
-#include "plugin2/LibraryLog.h"
 #include "plugin2/PluginV2.h"
 #include "plugin2/RegexPluginServiceDescription.h"
-#include "plugin2/ServiceAnchor.h"
-#include "plugin2/ServiceTypeName.h"
+#include "plugin2/detail/FunctionSymbol.h"
+#include "plugin2/detail/FunctionTrace.h"
+#include "plugin2/detail/LibraryLog.h"
+#include "plugin2/detail/ServiceAnchor.h"
+#include "plugin2/detail/ServiceTypeName.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 #include "toolkit/DirReader.h"
 #include "toolkit/NavuSettings.h"

@@ -4,14 +4,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "plugin2/FunctionSymbol.h"
-#include "plugin2/LibraryLog.h"
 #include "plugin2/PluginManager.h"
 #include "plugin2/PluginV2.h"
 #include "plugin2/RegexPluginServiceDescription.h"
 #include "plugin2/RegexService.h"
-#include "plugin2/ServiceAnchor.h"
-#include "plugin2/ServiceTypeName.h"
+#include "plugin2/detail/FunctionSymbol.h"
+#include "plugin2/detail/FunctionTrace.h"
+#include "plugin2/detail/LibraryLog.h"
+#include "plugin2/detail/ServiceAnchor.h"
+#include "plugin2/detail/ServiceTypeName.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 #include "util/NavuVersion.h"
 #include "util/StringConversions.h"

@@ -1,4 +1,4 @@
-#include "plugin2/ServiceTypeName.h"
+#include "plugin2/detail/ServiceTypeName.h"
 
 namespace navu::plugin2 {
 

@@ -5,10 +5,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "plugin2/FunctionSymbol.h"
-#include "plugin2/LibraryLog.h"
 #include "plugin2/RegexPluginServiceDescription.h"
-#include "plugin2/ServiceAnchor.h"
+#include "plugin2/detail/FunctionSymbol.h"
+#include "plugin2/detail/FunctionTrace.h"
+#include "plugin2/detail/LibraryLog.h"
+#include "plugin2/detail/ServiceAnchor.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 #include "toolkit/NavuPluginInitException.h"
 #include "toolkit/PathFunctions.h"

@@ -2,7 +2,7 @@
 
 #include <boost/xpressive/xpressive_dynamic.hpp>
 
-#include "plugin2/LibraryLog.h"
+#include "plugin2/detail/FunctionTrace.h"
 
 namespace navu::plugin2 {
 

@@ -2,7 +2,7 @@
 
 #include "plugin2/PluginV2.h"
 #include "plugin2/RegexPluginServiceDescription.h"
-#include "plugin2/ServiceAnchor.h"
+#include "plugin2/detail/ServiceAnchor.h"
 
 namespace navu::plugin2 {
 

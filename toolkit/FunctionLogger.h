@@ -1,8 +1,8 @@
 #pragma once
 
 #include "plugin2/iface/ILogger.h"
-#include "toolkit/ToolsExport.h"
 #include "plugin2/iface/navu_log_level_t.h"
+#include "toolkit/ToolsExport.h"
 
 namespace navu::tools {
 

@@ -4,7 +4,9 @@
 #   plugin2/iface  <-  toolkit  <-  util  <-  plugin2  <-  tools
 #
 # A file may include headers of its own layer and of the layers to its left,
-# never of a layer to its right. The interface catalogue is header-only.
+# never of a layer to its right. The interface catalogue is header-only. A
+# detail/ folder holds a library's private headers, which are not installed,
+# so no installed header includes one.
 # Usage: check-include-direction.sh <source-dir>
 set -euo pipefail
 cd "$1"
@@ -24,6 +26,11 @@ layer_of() {
   esac
 }
 
+# The folders whose headers are installed.
+is_installed_header() {
+  [[ $1 =~ ^(toolkit|plugin2|plugin2/iface)/[^/]+\.h$ ]]
+}
+
 status=0
 
 while IFS= read -r source; do
@@ -34,6 +41,10 @@ done < <(find plugin2/iface -type f ! -name '*.h' | sort)
 while IFS= read -r file; do
   fileLayer=$(layer_of "$file")
   while IFS= read -r included; do
+    if is_installed_header "$file" && [[ $included == */detail/* ]]; then
+      echo "$file includes the private header $included" >&2
+      status=1
+    fi
     includedLayer=$(layer_of "$included")
     [[ -z $includedLayer || $includedLayer -le $fileLayer ]] && continue
     [[ " ${allowed_upward[*]} " == *" $file $included "* ]] && continue

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "plugin2/FunctionSymbol.h"
 #include "plugin2/RegexPluginServiceDescription.h"
 #include "plugin2/RegexService.h"
+#include "plugin2/detail/FunctionSymbol.h"
 #include "plugin2/iface/ISelectListService.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 #include "tests/plugin2/TestablePluginV2.h"

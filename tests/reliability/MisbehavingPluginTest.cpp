@@ -8,9 +8,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "plugin2/FunctionSymbol.h"
 #include "plugin2/PluginManager.h"
 #include "plugin2/PluginServiceFactory.h"
+#include "plugin2/detail/FunctionSymbol.h"
 #include "tests/host/HostFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PluginTree.h"

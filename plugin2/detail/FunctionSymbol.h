@@ -1,7 +1,6 @@
 #pragma once
 
-// Internal to navuplugin2: an exported function of a plugin library as a typed
-// function pointer.
+// An exported function of a plugin library as a typed function pointer.
 
 #include <cstring>
 #include <string>

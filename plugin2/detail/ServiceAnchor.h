@@ -1,7 +1,5 @@
 #pragma once
 
-// Internal to navuplugin2.
-
 #include <list>
 #include <memory>
 

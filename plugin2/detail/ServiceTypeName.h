@@ -1,7 +1,5 @@
 #pragma once
 
-// Internal to navuplugin2.
-
 #include "plugin2/iface/PluginServiceType.h"
 
 namespace navu::plugin2::detail {

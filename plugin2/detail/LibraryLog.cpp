@@ -1,4 +1,4 @@
-#include "plugin2/LibraryLog.h"
+#include "plugin2/detail/LibraryLog.h"
 
 #include "toolkit/Logger.h"
 

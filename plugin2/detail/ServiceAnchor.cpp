@@ -1,4 +1,4 @@
-#include "plugin2/ServiceAnchor.h"
+#include "plugin2/detail/ServiceAnchor.h"
 
 #include <vector>
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+
+#include "plugin2/detail/LibraryLog.h"
+#include "plugin2/iface/navu_log_level_t.h"
+#include "toolkit/FunctionLogger.h"
+
+namespace navu::plugin2::detail {
+
+// A scoped function-entry trace on the library logger. With the level
+// disabled it costs one isEnabled call.
+class FunctionTrace {
+public:
+    FunctionTrace(navu_log_level_t level, const char* qualifiedName) {
+        navu::plugin2::iface::ILogger* logger = libraryLogger();
+        // A function logger that got no entry writes nothing, so one is made
+        // only for an enabled level, and a disabled trace calls nothing more.
+        if (logger != nullptr && logger->isEnabled(level)) {
+            functionLogger.emplace(logger, level);
+            functionLogger->logEntry(qualifiedName);
+        }
+    }
+
+private:
+    std::optional<navu::tools::FunctionLogger> functionLogger;
+};
+
+}  // namespace navu::plugin2::detail
