@@ -1,4 +1,11 @@
-# Warnings and link options shared by every target of the project.
+# Warnings and link options shared by every target of the project, and the
+# platform whose folder (posix/ or win32/) every target takes its system code from.
+
+if(WIN32)
+  set(NAVU_PLATFORM win32)
+else()
+  set(NAVU_PLATFORM posix)
+endif()
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_compile_options(-Wall -Wextra -Wpedantic)
@@ -7,12 +14,26 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   endif()
 endif()
 
+# A symbol that GCC marks STB_GNU_UNIQUE (a static member or local static of
+# an inline function or template, such as the standard library's) pins its
+# library in memory for good: dlclose would no longer unload it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
+  add_compile_options(-fno-gnu-unique)
+endif()
+
 # Shared libraries must resolve every symbol at link time, so that a missing
-# definition shows in the build and not when a plugin is loaded.
+# definition shows in the build and not when a plugin is loaded. On ELF
+# systems the version script exports exactly the library's API; on Windows
+# the export macros do, as only what is marked for export leaves a DLL.
 function(navu_apply_library_link_options target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE)
     if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
       target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
+    if(NOT WIN32)
+      set(exportMap ${PROJECT_SOURCE_DIR}/cmake/LibraryExports.map)
+      target_link_options(${target} PRIVATE -Wl,--version-script=${exportMap})
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exportMap})
     endif()
   endif()
 endfunction()

@@ -274,6 +274,12 @@ void PluginManager::searchPluginsRecursively(const std::string& dir) {
                    "  Verzeichnis wurde bereits durchsucht: ", dir);
         return;
     }
+    // Such an entry cannot be reached by any path the library can build; its
+    // plugins would otherwise be missing without a word.
+    for (const std::string& entry : reader.getUnrepresentableEntries()) {
+        logMessage(NAVU_LOG_WARNING, "navu::plugin2::PluginManager::searchPluginsRecursively",
+                   "  Eintrag mit nicht darstellbarem Namen wird uebersprungen: ", dir, ": ", entry);
+    }
     // The reader lives until the walk below it is done, so its lists need no copies.
     const std::list<std::string>& files = reader.getFiles();
     const std::list<std::string>& directories = reader.getDirectories();

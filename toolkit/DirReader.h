@@ -21,12 +21,20 @@ public:
 
     const std::list<std::string>& getFiles() const;
     const std::list<std::string>& getDirectories() const;
+    // Entries the system listed whose names the narrow strings of this
+    // library cannot hold (on Windows: characters outside the ANSI code
+    // page), with each missing character written as "\u" and four hex
+    // digits (a supplementary character as its two surrogates). They are in
+    // neither list above, since no path built from them would reach them;
+    // always empty on POSIX, where names are bytes.
+    const std::list<std::string>& getUnrepresentableEntries() const;
     // The identity of the directory that was read; empty when it could not be read.
     const std::optional<DirectoryIdentity>& getIdentity() const;
 
 private:
     std::list<std::string> files;
     std::list<std::string> directories;
+    std::list<std::string> unrepresentable;
     std::optional<DirectoryIdentity> identity;
 };
 

@@ -1,6 +1,11 @@
-// The members of SharedLib that do not touch the platform's loader; load,
-// unload and getSymbol live with the platform code.
+// What SharedLib does the same on every platform: the empty path, the symbol
+// cache and the bookkeeping of the handle. The loader calls themselves live
+// in the platform folders.
 #include "toolkit/SharedLib.h"
+
+#include <new>
+
+#include "toolkit/detail/LibraryLoader.h"
 
 namespace navu::tools {
 
@@ -19,8 +24,60 @@ SharedLib::~SharedLib() {
     unload();
 }
 
+bool SharedLib::load() {
+    if (handle != nullptr) {
+        return true;
+    }
+    // The loaders would take an empty name for the main program or for no
+    // file at all, depending on the platform.
+    if (path.empty()) {
+        lastError = "Kein Bibliothekspfad angegeben";
+        return false;
+    }
+    handle = detail::openLibrary(path, lastError);
+    return handle != nullptr;
+}
+
+bool SharedLib::unload() {
+    if (handle == nullptr) {
+        return true;
+    }
+    if (!detail::closeLibrary(handle, path, lastError)) {
+        return false;
+    }
+    handle = nullptr;
+    // A library loaded again may lie elsewhere; an unloaded one keeps no cache.
+    const std::lock_guard<std::mutex> lock(cachedSymbolsMutex);
+    std::vector<CachedSymbol>().swap(cachedSymbols);
+    return true;
+}
+
 bool SharedLib::isLoaded() const {
     return handle != nullptr;
+}
+
+void* SharedLib::getSymbol(const std::string& name) const {
+    if (handle == nullptr || name.empty()) {
+        return nullptr;
+    }
+    // A library exports few names that are asked for; the bound keeps a
+    // caller that asks for many from making every lookup slower.
+    constexpr std::size_t cachedSymbolsAtMost = 8;
+    const std::lock_guard<std::mutex> lock(cachedSymbolsMutex);
+    for (const CachedSymbol& cached : cachedSymbols) {
+        if (cached.name == name) {
+            return cached.address;
+        }
+    }
+    void* address = detail::findSymbol(handle, name);
+    if (cachedSymbols.size() < cachedSymbolsAtMost) {
+        try {
+            cachedSymbols.push_back(CachedSymbol{name, address});
+        } catch (const std::bad_alloc&) {
+            // Without a cache entry the next lookup asks the loader again.
+        }
+    }
+    return address;
 }
 
 const std::string& SharedLib::getName() const {

@@ -5,10 +5,10 @@
 #include <list>
 
 #include "plugin2/iface/PluginEntryPoints.h"
+#include "toolkit/LibraryResidence.h"
 #include "toolkit/PathFunctions.h"
 #include "toolkit/SharedLib.h"
 #include "tools/AnnouncementRecorder.h"
-#include "tools/LibraryResidence.h"
 
 namespace navu::tool {
 
@@ -89,7 +89,7 @@ ProbeFacts probePlugin(const std::string& fullPath) {
     if (!facts.unloaded) {
         facts.unloadError = library.getLastError();
     } else {
-        facts.staysMapped = isLibraryMapped(fullPath);
+        facts.staysMapped = navu::tools::isLibraryResident(fullPath);
     }
     return facts;
 }

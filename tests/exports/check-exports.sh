@@ -1,44 +1,37 @@
 #!/usr/bin/env bash
-# Compares the dynamic symbols a library defines with the list of its API.
-# Usage: check-exports.sh <library> <expected-symbols-file> [--update]
+# Compares every symbol a library exports with the list of its API.
+# Usage: check-exports.sh <objdump> <library> <expected-symbols-file> [--update]
 #
-# A symbol counts as exported API when it is one of the library's C functions
-# or belongs to the navu namespace (functions, type information, vtables).
-# Weak objects (the vtables and type information of classes defined inline,
-# such as the interfaces) are left out: whether a build emits them depends on
-# its optimisation, and every module that uses such a class has its own.
-# Weak definitions outside the namespace are inline code of the standard
-# library or Boost that every user instantiates alike; any other strong
-# definition is a leak and fails the check.
+# ELF libraries: every defined dynamic symbol (nm -D), functions, data, type
+# information and vtables alike. Windows DLLs: every name of the export
+# table (objdump -p). Names are listed demangled and sorted, so a new or
+# vanished export shows as one line of the difference.
 set -euo pipefail
-library="$1"
-expected="$2"
+objdump="$1"
+library="$2"
+expected="$3"
 
 actual="$(mktemp)"
 trap 'rm -f "$actual"' EXIT
 
-leaks=0
-while read -r type name; do
-  [[ "$type" == V ]] && continue
-  case "$name" in
-    _ZN4navu*|_ZNK4navu*|_ZTIN4navu*|_ZTSN4navu*|_ZTVN4navu*|_ZTTN4navu*|_ZThn*N4navu*|_ZTv*N4navu*)
-      echo "$name" | c++filt >> "$actual" ;;
-    _Z*)
-      if [[ "$type" != W && "$type" != V && "$type" != u ]]; then
-        echo "unexpected export: $(echo "$name" | c++filt)" >&2
-        leaks=1
-      fi ;;
-    *) echo "$name" >> "$actual" ;;
-  esac
-done < <(nm -D --defined-only "$library" | awk '{print $2, $3}')
+if [[ "$library" == *.dll ]]; then
+  "$objdump" -p "$library" |
+    awk '/\[Ordinal\/Name Pointer\] Table/ { table = 1; next }
+         table && /^[[:space:]]*\[/ { print $NF; next }
+         { table = 0 }'
+else
+  nm -D --defined-only "$library" | awk '{ print $3 }'
+fi | c++filt | LC_ALL=C sort -u > "$actual"
 
-sort -u -o "$actual" "$actual"
-if [[ "${3:-}" == --update ]]; then
+if [[ "${4:-}" == --update ]]; then
   cp "$actual" "$expected"
   exit 0
+fi
+if [[ ! -s "$actual" ]]; then
+  echo "no exports read from $library" >&2
+  exit 1
 fi
 if ! diff -u "$expected" "$actual"; then
   echo "the exports of $library differ from $expected (+ exported now, - missing)" >&2
   exit 1
 fi
-exit "$leaks"

@@ -1,15 +1,10 @@
 #include "tests/support/PluginTree.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include <filesystem>
 #include <fstream>
 
 #include "tests/support/TestPlatform.h"
+#include "toolkit/LibraryResidence.h"
 
 namespace fs = std::filesystem;
 
@@ -51,21 +46,8 @@ std::string PluginTree::addDirectory(const std::string& relativePath) {
     return path(relativePath);
 }
 
-#ifdef _WIN32
-// GetModuleHandle finds a loaded module by its full path without loading it
-// or taking a reference; it wants backslashes.
 bool isMapped(const std::string& path) {
-    return ::GetModuleHandleA(nativePath(path).c_str()) != nullptr;
+    return navu::tools::isLibraryResident(path);
 }
-#else
-bool isMapped(const std::string& path) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr) {
-        return false;
-    }
-    dlclose(handle);
-    return true;
-}
-#endif
 
 }  // namespace navutest

@@ -1,8 +1,6 @@
 // Reads a directory with readdir. The entry type that readdir reports is
 // trusted where it is definite; only links and entries of unknown type cost
 // a stat, so a walk over a large tree stays close to a bare readdir walk.
-#include "toolkit/DirReader.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -10,9 +8,9 @@
 #include <memory>
 #include <system_error>
 
-#include "toolkit/Logger.h"
+#include "toolkit/detail/DirectoryListing.h"
 
-namespace navu::tools {
+namespace navu::tools::detail {
 
 namespace {
 
@@ -54,31 +52,21 @@ EntryKind kindOfEntry(DIR* directory, const struct dirent& entry) {
     }
 }
 
-bool isSelfOrParent(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-void logUnreadable(const std::string& dir, int error) {
-    Logger* logger = Logger::getInstance("navu.tools");
-    if (logger->isEnabled(NAVU_LOG_WARNING)) {
-        logger->log("DirReader  Verzeichnis kann nicht gelesen werden: " + dir + ": " +
-                        std::generic_category().message(error),
-                    NAVU_LOG_WARNING);
-    }
+bool fail(int error, std::string& reason) {
+    reason = std::generic_category().message(error);
+    return false;
 }
 
 }  // namespace
 
-DirReader::DirReader(const std::string& dir) {
+bool readDirectory(const std::string& dir, DirectoryListing& listing, std::string& reason) {
     const DirectoryHandle directory(::opendir(dir.c_str()));
     if (!directory) {
-        logUnreadable(dir, errno);
-        return;
+        return fail(errno, reason);
     }
     struct stat status {};
     if (::fstat(::dirfd(directory.get()), &status) != 0) {
-        logUnreadable(dir, errno);
-        return;
+        return fail(errno, reason);
     }
     while (true) {
         errno = 0;
@@ -91,28 +79,21 @@ DirReader::DirReader(const std::string& dir) {
         }
         switch (kindOfEntry(directory.get(), *entry)) {
             case EntryKind::file:
-                files.emplace_back(entry->d_name);
+                listing.files.emplace_back(entry->d_name);
                 break;
             case EntryKind::directory:
-                directories.emplace_back(entry->d_name);
+                listing.directories.emplace_back(entry->d_name);
                 break;
             case EntryKind::other:
                 break;
         }
     }
-    // A read that broke off half way is not passed on as a smaller directory.
     if (errno != 0) {
-        const int error = errno;
-        files.clear();
-        directories.clear();
-        logUnreadable(dir, error);
-        return;
+        return fail(errno, reason);
     }
-    // readdir returns the file system's own order; byte order makes the
-    // result the same everywhere.
-    files.sort();
-    directories.sort();
-    identity = DirectoryIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    listing.identity =
+        DirectoryIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return true;
 }
 
-}  // namespace navu::tools
+}  // namespace navu::tools::detail

@@ -1,18 +1,18 @@
 // Loading through the dynamic linker: every symbol resolved at load time, so
 // an incomplete library fails at once, and kept local, so two plugins may
 // export the same names.
-#include "toolkit/SharedLib.h"
-
 #include <dlfcn.h>
 
-#include <new>
-
+#include "toolkit/LibraryResidence.h"
+#include "toolkit/detail/LibraryLoader.h"
 #include "toolkit/posix/ElfFileCheck.h"
 
 namespace navu::tools {
 
 namespace {
 
+// dlerror names the file and, for a dependency that cannot be found or a
+// symbol that cannot be resolved, that module or symbol as well.
 std::string takeLoaderError() {
     const char* text = ::dlerror();
     return text != nullptr ? std::string(text) : std::string("unbekannter Fehler des dynamischen Laders");
@@ -20,68 +20,50 @@ std::string takeLoaderError() {
 
 }  // namespace
 
-bool SharedLib::load() {
-    if (handle != nullptr) {
-        return true;
-    }
-    // dlopen with an empty name would hand out the main program instead.
-    if (path.empty()) {
-        lastError = "Kein Bibliothekspfad angegeben";
-        return false;
-    }
+namespace detail {
+
+void* openLibrary(const std::string& path, std::string& error) {
     // A truncated file would kill the process inside dlopen instead of failing.
-    const std::string truncation = detail::findTruncatedElfSegment(path);
+    const std::string truncation = findTruncatedElfSegment(path);
     if (!truncation.empty()) {
-        lastError = path + ": " + truncation;
-        return false;
-    }
-    ::dlerror();
-    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        lastError = takeLoaderError();
-        return false;
-    }
-    return true;
-}
-
-bool SharedLib::unload() {
-    if (handle == nullptr) {
-        return true;
-    }
-    ::dlerror();
-    if (::dlclose(handle) != 0) {
-        lastError = takeLoaderError();
-        return false;
-    }
-    handle = nullptr;
-    // A library loaded again may lie elsewhere; an unloaded one keeps no cache.
-    const std::lock_guard<std::mutex> lock(cachedSymbolsMutex);
-    std::vector<CachedSymbol>().swap(cachedSymbols);
-    return true;
-}
-
-void* SharedLib::getSymbol(const std::string& name) const {
-    if (handle == nullptr || name.empty()) {
+        error = path + ": " + truncation;
         return nullptr;
     }
-    // A library exports few names that are asked for; the bound keeps a
-    // caller that asks for many from making every lookup slower.
-    constexpr std::size_t cachedSymbolsAtMost = 8;
-    const std::lock_guard<std::mutex> lock(cachedSymbolsMutex);
-    for (const CachedSymbol& cached : cachedSymbols) {
-        if (cached.name == name) {
-            return cached.address;
-        }
+    ::dlerror();
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        error = takeLoaderError();
     }
-    void* address = ::dlsym(handle, name.c_str());
-    if (cachedSymbols.size() < cachedSymbolsAtMost) {
-        try {
-            cachedSymbols.push_back(CachedSymbol{name, address});
-        } catch (const std::bad_alloc&) {
-            // Without a cache entry the next lookup asks the loader again.
-        }
+    return handle;
+}
+
+bool closeLibrary(void* handle, const std::string&, std::string& error) {
+    ::dlerror();
+    if (::dlclose(handle) != 0) {
+        error = takeLoaderError();
+        return false;
     }
-    return address;
+    return true;
+}
+
+void* findSymbol(void* handle, const std::string& name) {
+    return ::dlsym(handle, name.c_str());
+}
+
+}  // namespace detail
+
+bool isLibraryResident(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    // RTLD_NOLOAD only finds a library that is loaded already, and then counts
+    // one more reference, which is given back at once.
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) {
+        return false;
+    }
+    ::dlclose(handle);
+    return true;
 }
 
 }  // namespace navu::tools

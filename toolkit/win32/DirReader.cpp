@@ -1,17 +1,21 @@
-// Reads a directory with FindFirstFile and FindNextFile. The attributes the
-// search reports are trusted; only reparse points (symbolic links and
-// junctions) cost an extra look at what they point to.
-#include "toolkit/DirReader.h"
-
+// Reads a directory with FindFirstFileW and FindNextFileW. The library's
+// narrow strings are in the ANSI code page, as every narrow Windows API
+// takes them; the names are read in UTF-16 and converted without best-fit
+// mapping, so that a name outside the code page is reported instead of being
+// turned into another name ("Łodz" into "Lodz") that leads nowhere. The
+// attributes the search reports are trusted; only reparse points (symbolic
+// links and junctions) cost an extra look at what they point to.
 #include <windows.h>
 
+#include <cstdio>
+#include <cwchar>
 #include <memory>
 #include <system_error>
 #include <type_traits>
 
-#include "toolkit/Logger.h"
+#include "toolkit/detail/DirectoryListing.h"
 
-namespace navu::tools {
+namespace navu::tools::detail {
 
 namespace {
 
@@ -27,21 +31,70 @@ using FileHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, FileCloser>;
 
 enum class EntryKind { file, directory, other };
 
-bool isSeparator(char character) {
-    return character == '\\' || character == '/';
+std::wstring toWide(const std::string& text) {
+    if (text.empty()) {
+        return std::wstring();
+    }
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
 }
 
-std::string joined(const std::string& dir, const char* name) {
-    if (!dir.empty() && !isSeparator(dir.back()) && dir.back() != ':') {
-        return dir + '\\' + name;
+// `text` in the ANSI code page; false when a character has no exact
+// equivalent there.
+bool toNarrow(const wchar_t* text, std::size_t length, std::string& narrow) {
+    narrow.clear();
+    if (length == 0) {
+        return true;
+    }
+    // The UTF-8 code page takes neither flag nor default character; it
+    // lacks only what is not Unicode, such as an unpaired surrogate.
+    const bool utf8 = ::GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* usedDefaultOut = utf8 ? nullptr : &usedDefault;
+    const int size = static_cast<int>(length);
+    const int narrowLength = ::WideCharToMultiByte(CP_ACP, flags, text, size, nullptr, 0, nullptr, usedDefaultOut);
+    if (narrowLength == 0 || usedDefault) {
+        return false;
+    }
+    narrow.resize(static_cast<std::size_t>(narrowLength));
+    ::WideCharToMultiByte(CP_ACP, flags, text, size, narrow.data(), narrowLength, nullptr, nullptr);
+    return true;
+}
+
+// The name with each character that the code page lacks written as \uXXXX.
+std::string escaped(const wchar_t* name) {
+    std::string text;
+    std::string character;
+    for (const wchar_t* unit = name; *unit != L'\0'; ++unit) {
+        if (toNarrow(unit, 1, character)) {
+            text += character;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(*unit));
+            text += escape;
+        }
+    }
+    return text;
+}
+
+bool isSeparator(wchar_t character) {
+    return character == L'\\' || character == L'/';
+}
+
+std::wstring joined(const std::wstring& dir, const wchar_t* name) {
+    if (!dir.empty() && !isSeparator(dir.back()) && dir.back() != L':') {
+        return dir + L'\\' + name;
     }
     return dir + name;
 }
 
 // Opens what `path` finally refers to, following reparse points; directories
 // need the backup-semantics flag to be opened at all.
-FileHandle openFollowingLinks(const std::string& path) {
-    HANDLE file = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+FileHandle openFollowingLinks(const std::wstring& path) {
+    HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     return FileHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
@@ -59,7 +112,7 @@ EntryKind kindOfAttributes(DWORD attributes) {
 
 // A link counts as its target; a dangling or unreadable one as other, which
 // is skipped.
-EntryKind kindOfEntry(const std::string& dir, const WIN32_FIND_DATAA& entry) {
+EntryKind kindOfEntry(const std::wstring& dir, const WIN32_FIND_DATAW& entry) {
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
         return kindOfAttributes(entry.dwFileAttributes);
     }
@@ -71,85 +124,73 @@ EntryKind kindOfEntry(const std::string& dir, const WIN32_FIND_DATAA& entry) {
     return kindOfAttributes(information.dwFileAttributes);
 }
 
-bool isSelfOrParent(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+bool isSelfOrParent(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
 // The reason is given in the portable words of the C library where the
 // system's code has an equivalent ("No such file or directory"), so that the
 // message reads the same on every platform; otherwise in the system's words.
-void logUnreadable(const std::string& dir, DWORD error) {
-    Logger* logger = Logger::getInstance("navu.tools");
-    if (logger->isEnabled(NAVU_LOG_WARNING)) {
-        const std::string reason = std::system_category().default_error_condition(static_cast<int>(error)).message();
-        logger->log("DirReader  Verzeichnis kann nicht gelesen werden: " + dir + ": " + reason, NAVU_LOG_WARNING);
-    }
+bool fail(DWORD error, std::string& reason) {
+    reason = std::system_category().default_error_condition(static_cast<int>(error)).message();
+    return false;
 }
 
 }  // namespace
 
-DirReader::DirReader(const std::string& dir) {
+bool readDirectory(const std::string& dir, DirectoryListing& listing, std::string& reason) {
     // The search pattern would turn an empty name into the current
     // directory's contents, which were not asked for.
     if (dir.empty()) {
-        logUnreadable(dir, ERROR_PATH_NOT_FOUND);
-        return;
+        return fail(ERROR_PATH_NOT_FOUND, reason);
     }
-    const FileHandle directory = openFollowingLinks(dir);
+    const std::wstring wideDir = toWide(dir);
+    const FileHandle directory = openFollowingLinks(wideDir);
     BY_HANDLE_FILE_INFORMATION information{};
     if (!directory || ::GetFileInformationByHandle(directory.get(), &information) == 0) {
-        logUnreadable(dir, ::GetLastError());
-        return;
+        return fail(::GetLastError(), reason);
     }
     if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        logUnreadable(dir, ERROR_DIRECTORY);
-        return;
+        return fail(ERROR_DIRECTORY, reason);
     }
-    WIN32_FIND_DATAA entry{};
-    const SearchHandle search(
-        [&]() -> HANDLE {
-            HANDLE first = ::FindFirstFileA(joined(dir, "*").c_str(), &entry);
-            return first == INVALID_HANDLE_VALUE ? nullptr : first;
-        }());
+    WIN32_FIND_DATAW entry{};
+    const SearchHandle search([&]() -> HANDLE {
+        HANDLE first = ::FindFirstFileW(joined(wideDir, L"*").c_str(), &entry);
+        return first == INVALID_HANDLE_VALUE ? nullptr : first;
+    }());
     if (!search) {
         const DWORD error = ::GetLastError();
         // The root of an empty drive has not even "." and "..".
         if (error != ERROR_FILE_NOT_FOUND) {
-            logUnreadable(dir, error);
-            return;
+            return fail(error, reason);
         }
     } else {
+        std::string name;
         do {
             if (isSelfOrParent(entry.cFileName)) {
                 continue;
             }
-            switch (kindOfEntry(dir, entry)) {
-                case EntryKind::file:
-                    files.emplace_back(entry.cFileName);
-                    break;
-                case EntryKind::directory:
-                    directories.emplace_back(entry.cFileName);
-                    break;
-                case EntryKind::other:
-                    break;
+            const EntryKind kind = kindOfEntry(wideDir, entry);
+            if (kind == EntryKind::other) {
+                continue;
             }
-        } while (::FindNextFileA(search.get(), &entry) != 0);
-        // A read that broke off half way is not passed on as a smaller directory.
+            if (!toNarrow(entry.cFileName, std::wcslen(entry.cFileName), name)) {
+                listing.unrepresentable.push_back(escaped(entry.cFileName));
+            } else if (kind == EntryKind::file) {
+                listing.files.push_back(name);
+            } else {
+                listing.directories.push_back(name);
+            }
+        } while (::FindNextFileW(search.get(), &entry) != 0);
         const DWORD error = ::GetLastError();
         if (error != ERROR_NO_MORE_FILES) {
-            files.clear();
-            directories.clear();
-            logUnreadable(dir, error);
-            return;
+            return fail(error, reason);
         }
     }
-    // The search returns the file system's own order; byte order makes the
-    // result the same everywhere.
-    files.sort();
-    directories.sort();
     const std::uint64_t fileIndex =
         (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-    identity = DirectoryIdentity{static_cast<std::uint64_t>(information.dwVolumeSerialNumber), fileIndex};
+    listing.identity = DirectoryIdentity{static_cast<std::uint64_t>(information.dwVolumeSerialNumber), fileIndex};
+    return true;
 }
 
-}  // namespace navu::tools
+}  // namespace navu::tools::detail

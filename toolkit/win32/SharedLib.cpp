@@ -1,12 +1,20 @@
-// Loading through the Windows loader. The calling thread's error mode keeps
-// the loader from opening a dialog box for a broken library: a failure only
-// reaches getLastError, as on every other platform.
-#include "toolkit/SharedLib.h"
-
+// Loading through the Windows loader. A plugin is loaded with the altered
+// search order, so that the DLLs it imports are looked for in its own folder
+// first, as they would be for a program started from there. The calling
+// thread's error mode keeps the loader from opening a dialog box for a
+// broken library: a failure only reaches getLastError, as on every other
+// platform.
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
+#include <type_traits>
+#include <vector>
+
+#include "toolkit/LibraryResidence.h"
+#include "toolkit/detail/LibraryLoader.h"
 
 namespace navu::tools {
 
@@ -23,6 +31,28 @@ std::string withBackslashes(std::string path) {
     return path;
 }
 
+// The altered search order is defined for absolute paths only.
+std::string absoluteLoaderPath(const std::string& path) {
+    const std::string native = withBackslashes(path);
+    std::vector<char> buffer(MAX_PATH);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD length = ::GetFullPathNameA(native.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (length == 0) {
+            return native;
+        }
+        if (length < buffer.size()) {
+            return std::string(buffer.data(), length);
+        }
+        buffer.resize(length + 1);
+    }
+    return native;
+}
+
+std::string folderOf(const std::string& loaderPath) {
+    const std::string::size_type separator = loaderPath.find_last_of('\\');
+    return separator == std::string::npos ? std::string() : loaderPath.substr(0, separator + 1);
+}
+
 class QuietErrorMode {
 public:
     QuietErrorMode() { ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous); }
@@ -33,6 +63,84 @@ public:
 private:
     DWORD previous = 0;
 };
+
+struct ModuleFreer {
+    void operator()(HMODULE module) const { ::FreeLibrary(module); }
+};
+
+// The names of the DLLs that the image at `loaderPath` imports, read from
+// its import directory without loading them or running any of its code.
+// Every address is checked against the image: the file is a plugin's.
+std::vector<std::string> importedModules(const std::string& loaderPath) {
+    std::vector<std::string> names;
+    const QuietErrorMode quiet;
+    const std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer> image(
+        ::LoadLibraryExA(loaderPath.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES));
+    if (!image) {
+        return names;
+    }
+    const auto* base = reinterpret_cast<const unsigned char*>(image.get());
+    IMAGE_DOS_HEADER dosHeader;
+    std::memcpy(&dosHeader, base, sizeof(dosHeader));
+    IMAGE_NT_HEADERS ntHeaders;
+    std::memcpy(&ntHeaders, base + dosHeader.e_lfanew, sizeof(ntHeaders));
+    const DWORD imageSize = ntHeaders.OptionalHeader.SizeOfImage;
+    if (ntHeaders.OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_IMPORT) {
+        return names;
+    }
+    const DWORD first = ntHeaders.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    if (first == 0 || imageSize < sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+        return names;
+    }
+    for (DWORD offset = first; offset <= imageSize - sizeof(IMAGE_IMPORT_DESCRIPTOR);
+         offset += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+        IMAGE_IMPORT_DESCRIPTOR descriptor;
+        std::memcpy(&descriptor, base + offset, sizeof(descriptor));
+        if (descriptor.Name == 0 || descriptor.Name >= imageSize) {
+            break;
+        }
+        const char* name = reinterpret_cast<const char*>(base + descriptor.Name);
+        names.emplace_back(name, ::strnlen(name, imageSize - descriptor.Name));
+    }
+    return names;
+}
+
+bool isFile(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Whether the loader finds `module` for a library in `folder` without that
+// folder: loaded already, or on the system's search path.
+bool isFoundElsewhere(const std::string& module) {
+    if (::GetModuleHandleA(module.c_str()) != nullptr) {
+        return true;
+    }
+    char found[MAX_PATH];
+    return ::SearchPathA(nullptr, module.c_str(), nullptr, MAX_PATH, found, nullptr) != 0;
+}
+
+// The first DLL imported by the library at `loaderPath`, directly or through
+// the DLLs beside it, that the loader cannot find; empty when none is
+// missing. The loader's own answer names only the library it was given.
+std::string findMissingModule(const std::string& loaderPath, std::set<std::string>& visited) {
+    if (!visited.insert(loaderPath).second) {
+        return std::string();
+    }
+    const std::string folder = folderOf(loaderPath);
+    for (const std::string& module : importedModules(loaderPath)) {
+        const std::string beside = folder + module;
+        if (isFile(beside)) {
+            const std::string missing = findMissingModule(beside, visited);
+            if (!missing.empty()) {
+                return missing;
+            }
+        } else if (!isFoundElsewhere(module)) {
+            return module;
+        }
+    }
+    return std::string();
+}
 
 // The path and the system's own text for the loader's error code. The text
 // is fetched without its inserts: the loader's most common answer, "%1 is not
@@ -61,46 +169,40 @@ std::string describeFailure(const std::string& path, DWORD errorCode) {
 
 }  // namespace
 
-bool SharedLib::load() {
-    if (handle != nullptr) {
-        return true;
-    }
-    // An empty name would stand for no file at all; the loader's answer to
-    // it differs between Windows versions.
-    if (path.empty()) {
-        lastError = "Kein Bibliothekspfad angegeben";
-        return false;
-    }
-    const std::string loaderPath = withBackslashes(path);
+namespace detail {
+
+void* openLibrary(const std::string& path, std::string& error) {
+    const std::string loaderPath = absoluteLoaderPath(path);
     HMODULE module = nullptr;
+    DWORD errorCode = 0;
     {
         const QuietErrorMode quiet;
-        module = ::LoadLibraryA(loaderPath.c_str());
+        module = ::LoadLibraryExA(loaderPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        errorCode = ::GetLastError();
     }
     if (module == nullptr) {
-        lastError = describeFailure(path, ::GetLastError());
-        return false;
+        error = describeFailure(path, errorCode);
+        // The same code stands for a missing file and for a missing import.
+        if (errorCode == ERROR_MOD_NOT_FOUND && isFile(loaderPath)) {
+            std::set<std::string> visited;
+            const std::string missing = findMissingModule(loaderPath, visited);
+            if (!missing.empty()) {
+                error += " (fehlendes Modul: " + missing + ")";
+            }
+        }
     }
-    handle = module;
-    return true;
+    return module;
 }
 
-bool SharedLib::unload() {
-    if (handle == nullptr) {
-        return true;
-    }
+bool closeLibrary(void* handle, const std::string& path, std::string& error) {
     if (::FreeLibrary(static_cast<HMODULE>(handle)) == 0) {
-        lastError = describeFailure(path, ::GetLastError());
+        error = describeFailure(path, ::GetLastError());
         return false;
     }
-    handle = nullptr;
     return true;
 }
 
-void* SharedLib::getSymbol(const std::string& name) const {
-    if (handle == nullptr || name.empty()) {
-        return nullptr;
-    }
+void* findSymbol(void* handle, const std::string& name) {
     const FARPROC procedure = ::GetProcAddress(static_cast<HMODULE>(handle), name.c_str());
     // Code and data addresses have the same size here; copying the bits
     // avoids a cast between function and object pointers.
@@ -108,6 +210,17 @@ void* SharedLib::getSymbol(const std::string& name) const {
     void* address = nullptr;
     std::memcpy(&address, &procedure, sizeof(address));
     return address;
+}
+
+}  // namespace detail
+
+bool isLibraryResident(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    // A path names the module loaded from that file; a bare name would match
+    // any module of that name.
+    return ::GetModuleHandleA(absoluteLoaderPath(path).c_str()) != nullptr;
 }
 
 }  // namespace navu::tools
