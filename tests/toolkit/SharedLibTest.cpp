@@ -95,9 +95,12 @@ TEST_P(SharedLibLoadFailureTest, KeepsTheReasonAndStaysUnloaded) {
 const LoadFailure missingFile{"missingFile", testLibrary + ".missing",
                               testLibrary + ".missing: " + navutest::windowsErrorText(126, testLibrary + ".missing")};
 // A DLL cannot leave a function undefined; it fails to resolve at load when
-// a DLL it imports from is nowhere on the search path.
-const LoadFailure unresolvedLibraryFailure{"unresolvedImport", unresolvedLibrary,
-                                           unresolvedLibrary + ": " + navutest::windowsErrorText(126, unresolvedLibrary)};
+// a DLL it imports from is nowhere on the search path. The loader names only
+// the library it was given; the message adds the import that is missing.
+const LoadFailure unresolvedLibraryFailure{
+    "unresolvedImport", unresolvedLibrary,
+    unresolvedLibrary + ": " + navutest::windowsErrorText(126, unresolvedLibrary) +
+        " (fehlendes Modul: toolkitUnreachableImportLib.dll)"};
 #else
 const LoadFailure missingFile{"missingFile", testLibrary + ".missing",
                               testLibrary + ".missing: cannot open shared object file: No such file or directory"};
