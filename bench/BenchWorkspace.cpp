@@ -72,6 +72,18 @@ const std::string& BenchWorkspace::pluginCopies(const std::string& templateName,
     return made->second;
 }
 
+const std::string& BenchWorkspace::pluginCopy(const std::string& templateName, const std::string& fileName) {
+    const std::string name = templateName + "-" + fileName;
+    auto made = madeTrees.find(name);
+    if (made == madeTrees.end()) {
+        const fs::path directory = root / name;
+        fs::create_directories(directory);
+        fs::copy_file(fs::path(NAVU_BENCH_PLUGIN_DIR) / (templateName + ".dll"), directory / fileName);
+        made = madeTrees.emplace(name, directory.string()).first;
+    }
+    return made->second;
+}
+
 const std::string& BenchWorkspace::walkTree() {
     auto made = madeTrees.find("walk");
     if (made == madeTrees.end()) {

@@ -28,6 +28,9 @@ public:
     // named `stem` and a four-digit index, ".dll". Every copy is a file of
     // its own, so the loader maps each one anew.
     const std::string& pluginCopies(const std::string& templateName, const std::string& stem, int count);
+    // A directory holding one copy of the bench plugin `templateName`, named
+    // `fileName`.
+    const std::string& pluginCopy(const std::string& templateName, const std::string& fileName);
     // walkFiles files in walkDirectories directories below one root, of which
     // walkPlugins are (empty) plugin files.
     const std::string& walkTree();

@@ -1,12 +1,15 @@
-// The data string writer and parser on the inventory of 500 plugins, in bytes
-// per second, against plain appends of the same bytes to a std::string and a
-// scan that cuts the same text into its tokens.
+// The data string writer on the inventory of 500 plugins against plain
+// appends of the same bytes to a std::string, and the parser on the system
+// check information of 500 services against a hand-written scan that builds
+// the same map of value lists. Library and baseline run in every iteration,
+// taking turns at going first.
 
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/PairedTiming.h"
 #include "bench/TargetSummary.h"
 #include "util/DataStringParser.h"
 #include "util/DataStringSeparators.h"
@@ -86,24 +89,84 @@ std::string appendInventory() {
     return text;
 }
 
-// Cuts the text into separators and values by the reader's rule (a separator
-// counts within one level of the last one) without copying anything.
-std::size_t scanTokens(const std::string& text) {
-    const unsigned char first = static_cast<unsigned char>(dataStringSeparators[0]);
+// The system check information of 500 services, as plugins announce it: one
+// entry with a single value and one with a nested list of values.
+const std::vector<std::string>& systemCheckInfos() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> made;
+        for (int index = 0; index < 500; ++index) {
+            const std::string number = std::to_string(1000 + index).substr(1);
+            DataStringWriter writer;
+            writer.addKeyValue("Formular", "ESt,ESt_Anlage" + number);
+            writer.startRegion();
+            writer.addValue("Jahr");
+            writer.startRegion();
+            for (const char* year : {"2023", "2024", "2025"}) {
+                writer.addValue(year);
+            }
+            writer.endRegion();
+            writer.endRegion();
+            made.push_back(writer.getDataString());
+        }
+        return made;
+    }();
+    return texts;
+}
+
+std::size_t totalBytes(const std::vector<std::string>& texts) {
+    std::size_t bytes = 0;
+    for (const std::string& text : texts) {
+        bytes += text.size();
+    }
+    return bytes;
+}
+
+// The parser's rules written out in one scan: a separator counts within one
+// level of the last one; in an entry (a level-0 region) the first value is
+// the key, every further value one value of its list.
+navu::navuutil::common::DataStringMap buildEntries(const std::string& text) {
+    navu::navuutil::common::DataStringMap entries;
+    const unsigned char firstSeparator = static_cast<unsigned char>(dataStringSeparators[0]);
+    const char* position = text.data();
+    const char* const end = position + text.size();
     int level = -1;
-    std::size_t tokens = 0;
-    bool inValue = false;
-    for (const char character : text) {
-        const int byteLevel = static_cast<unsigned char>(character) - first;
-        if (byteLevel >= level - 1 && byteLevel <= level + 1 && byteLevel >= 0 && byteLevel <= 3) {
-            level = byteLevel;
-            tokens += inValue ? 2 : 1;
-            inValue = false;
-        } else {
-            inValue = true;
+    enum { beforeList, betweenEntries, inKey, inValues } state = beforeList;
+    std::string key;
+    std::vector<std::string> values;
+    while (position < end) {
+        const int lowest = level > 0 ? level - 1 : 0;
+        const int highest = level < 3 ? level + 1 : 3;
+        const auto separatorLevel = [lowest, highest, firstSeparator](char character) {
+            const int byteLevel = static_cast<unsigned char>(character) - firstSeparator;
+            return byteLevel >= lowest && byteLevel <= highest ? byteLevel : -1;
+        };
+        const int separator = separatorLevel(*position);
+        if (separator >= 0) {
+            level = separator;
+            ++position;
+            if (state == beforeList && separator == 0) {
+                state = betweenEntries;
+            } else if ((state == betweenEntries || state == inKey) && separator == 1) {
+                state = state == betweenEntries ? inKey : inValues;
+            } else if (state == inValues && separator == 0) {
+                entries.insert_or_assign(std::move(key), std::move(values));
+                key.clear();
+                values.clear();
+                state = betweenEntries;
+            }
+            continue;
+        }
+        const char* const begin = position;
+        while (position < end && separatorLevel(*position) < 0) {
+            ++position;
+        }
+        if (state == inKey) {
+            key.assign(begin, position);
+        } else if (state == inValues) {
+            values.emplace_back(begin, position);
         }
     }
-    return tokens + (inValue ? 1 : 0);
+    return entries;
 }
 
 void writeDataString(benchmark::State& state) {
@@ -111,55 +174,71 @@ void writeDataString(benchmark::State& state) {
         state.SkipWithError("the writer and the appends disagree");
         return;
     }
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string text = writeInventory();
-        bytes = text.size();
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-}
-
-void appendString(benchmark::State& state) {
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string text = appendInventory();
-        bytes = text.size();
-        benchmark::DoNotOptimize(text.data());
-    }
+    const std::size_t bytes = appendInventory().size();
+    runPaired(
+        state, [] {},
+        [] {
+            const std::string text = writeInventory();
+            benchmark::DoNotOptimize(text.data());
+            return true;
+        },
+        [] {
+            const std::string text = appendInventory();
+            benchmark::DoNotOptimize(text.data());
+            return true;
+        });
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
 void parseDataString(benchmark::State& state) {
-    const std::string text = writeInventory();
-    for (auto _ : state) {
+    const std::vector<std::string>& texts = systemCheckInfos();
+    for (const std::string& text : texts) {
         const navu::navuutil::common::DataStringMap parsed = navu::navuutil::common::parseDataString(text);
-        benchmark::DoNotOptimize(parsed.size());
+        if (parsed != buildEntries(text) || parsed.size() != 2) {
+            state.SkipWithError("the parser and the baseline disagree");
+            return;
+        }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    runPaired(
+        state, [] {},
+        [&texts] {
+            for (const std::string& text : texts) {
+                const navu::navuutil::common::DataStringMap parsed = navu::navuutil::common::parseDataString(text);
+                benchmark::DoNotOptimize(parsed.size());
+            }
+            return true;
+        },
+        [&texts] {
+            for (const std::string& text : texts) {
+                const navu::navuutil::common::DataStringMap parsed = buildEntries(text);
+                benchmark::DoNotOptimize(parsed.size());
+            }
+            return true;
+        });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * totalBytes(texts)));
 }
 
-void scanBytes(benchmark::State& state) {
-    const std::string text = writeInventory();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(scanTokens(text));
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-
-BENCHMARK(writeDataString)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(appendString)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(parseDataString)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(scanBytes)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(writeDataString)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(parseDataString)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // Speed is bytes per second, so the speed ratio is baseline time / library time.
+std::optional<double> speedShare(const BenchResults& results, const std::string& benchmark) {
+    const std::optional<double> ratio = results.counter(benchmark, "ratio");
+    if (!ratio || *ratio <= 0) {
+        return std::nullopt;
+    }
+    return 1 / *ratio;
+}
+
 [[maybe_unused]] const bool targetsRegistered =
     TargetSummary::add({"4 DataStringWriter speed, as a share of plain appends",
-                        TargetSummary::timeRatio("appendString", "writeDataString"), "x",
-                        TargetCheck::Bound::atLeast, 0.5}) &&
-    TargetSummary::add({"4 parseDataString speed, as a share of a token scan",
-                        TargetSummary::timeRatio("scanBytes", "parseDataString"), "x", TargetCheck::Bound::atLeast,
-                        0.5});
+                        [](const BenchResults& results) { return speedShare(results, "writeDataString"); }, "x",
+                        TargetCheck::Bound::atLeast, 0.5,
+                        TargetSummary::perItemBeside("writeDataString", 1, "inventory", "appends")}) &&
+    TargetSummary::add({"4 parseDataString speed, as a share of a scan building the same map",
+                        [](const BenchResults& results) { return speedShare(results, "parseDataString"); }, "x",
+                        TargetCheck::Bound::atLeast, 0.7,
+                        TargetSummary::perItemBeside("parseDataString", 500, "text", "baseline")});
 
 }  // namespace
 

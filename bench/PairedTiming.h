@@ -1,10 +1,18 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 #include <benchmark/benchmark.h>
 
 namespace navubench {
+
+// The time library and baseline took over all iterations of one run.
+struct PairedTotals {
+    double librarySeconds = 0;
+    double baselineSeconds = 0;
+    std::int64_t iterations = 0;
+};
 
 // Times a library operation and its baseline in the same iterations, taking
 // turns at going first, so that a machine whose speed drifts slows both
@@ -12,8 +20,11 @@ namespace navubench {
 // UseManualTime); the counter "baseline_us" holds the baseline's time per
 // iteration and "ratio" library time over baseline time. `prepare` runs
 // untimed before each pair; `library` and `baseline` return false on failure.
+// Operations of a few hundred nanoseconds are best timed in batches, so that
+// reading the clock does not weigh on the figures. Empty totals after a failure.
+
 template <typename Prepare, typename Library, typename Baseline>
-void runPaired(benchmark::State& state, Prepare prepare, Library library, Baseline baseline) {
+PairedTotals runPaired(benchmark::State& state, Prepare prepare, Library library, Baseline baseline) {
     using Clock = std::chrono::steady_clock;
     double librarySeconds = 0;
     double baselineSeconds = 0;
@@ -35,7 +46,7 @@ void runPaired(benchmark::State& state, Prepare prepare, Library library, Baseli
                                    ? timed(baseline, baselineTime) && timed(library, libraryTime)
                                    : timed(library, libraryTime) && timed(baseline, baselineTime);
         if (!succeeded) {
-            return;
+            return PairedTotals{};
         }
         baselineFirst = !baselineFirst;
         librarySeconds += libraryTime;
@@ -44,6 +55,7 @@ void runPaired(benchmark::State& state, Prepare prepare, Library library, Baseli
     }
     state.counters["baseline_us"] = benchmark::Counter(baselineSeconds * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = baselineSeconds > 0 ? librarySeconds / baselineSeconds : 0;
+    return PairedTotals{librarySeconds, baselineSeconds, static_cast<std::int64_t>(state.iterations())};
 }
 
 }  // namespace navubench

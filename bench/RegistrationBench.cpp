@@ -15,6 +15,7 @@
 #include "bench/BaselinePluginRecord.h"
 #include "bench/BenchManager.h"
 #include "bench/BenchWorkspace.h"
+#include "bench/FactoryServices.h"
 #include "bench/PairedTiming.h"
 #include "bench/TargetSummary.h"
 #include "plugin2/PluginServiceFactory.h"
@@ -78,6 +79,8 @@ private:
 };
 
 void registration(benchmark::State& state, PluginShape shape, int count) {
+    // The factory's own services would lengthen every walk of its map.
+    FactoryServices::recordNothing();
     const std::string& directory = BenchWorkspace::instance().pluginCopies(shape.templateName, shape.stem, count);
     BenchManager manager(navu::plugin2::PluginServiceFactory::getInstance());
     manager.setPluginSearchPath(directory);
@@ -97,20 +100,33 @@ BENCHMARK_CAPTURE(registration, one_service_50, oneService, 50)
 BENCHMARK_CAPTURE(registration, one_service_500, oneService, 500)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
+BENCHMARK_CAPTURE(registration, one_service_5000, oneService, 5000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 BENCHMARK_CAPTURE(registration, three_services_50, threeServices, 50)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 
+std::function<std::string(const BenchResults&)> rawLoopBeside(const std::string& benchmark, int plugins) {
+    return TargetSummary::perItemBeside(benchmark, plugins, "plugin", "raw loop");
+}
+
 [[maybe_unused]] const bool targetsRegistered =
     TargetSummary::add({"1 registration, 50 one-service plugins, per plugin vs raw loop",
                         TargetSummary::counter("registration/one_service_50", "ratio"), "x",
-                        TargetCheck::Bound::atMost, 1.25}) &&
+                        TargetCheck::Bound::atMost, 1.25, rawLoopBeside("registration/one_service_50", 50)}) &&
     TargetSummary::add({"1 registration, 500 one-service plugins, per plugin vs raw loop",
                         TargetSummary::counter("registration/one_service_500", "ratio"), "x",
-                        TargetCheck::Bound::atMost, 1.25}) &&
+                        TargetCheck::Bound::atMost, 1.10,
+                        rawLoopBeside("registration/one_service_500", 500)}) &&
+    TargetSummary::add({"1 registration, 5000 one-service plugins, per plugin vs raw loop",
+                        TargetSummary::counter("registration/one_service_5000", "ratio"), "x",
+                        TargetCheck::Bound::atMost, 1.10,
+                        rawLoopBeside("registration/one_service_5000", 5000)}) &&
     TargetSummary::add({"1 registration, 50 three-service plugins, per plugin vs raw loop",
                         TargetSummary::counter("registration/three_services_50", "ratio"), "x",
-                        TargetCheck::Bound::none, 0});
+                        TargetCheck::Bound::none, 0,
+                        rawLoopBeside("registration/three_services_50", 50)});
 
 }  // namespace
 

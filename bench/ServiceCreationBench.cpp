@@ -1,7 +1,8 @@
 // Warm createService plus deleting the service, with 1000 recorded
-// descriptions of which 200 have the requested type, against one precompiled
-// match of the key, a cached call of the plugin's factory function, the cast
-// and the delete.
+// descriptions of which 200 have the requested type, against its floor: one
+// precompiled match of the key, a cached call of the plugin's factory
+// function, the cast and the delete. The two run in batches in every
+// iteration, taking turns at going first.
 
 #include <dlfcn.h>
 
@@ -13,6 +14,8 @@
 #include <boost/xpressive/xpressive_dynamic.hpp>
 
 #include "bench/BenchWorkspace.h"
+#include "bench/FactoryServices.h"
+#include "bench/PairedTiming.h"
 #include "bench/TargetSummary.h"
 #include "plugin2/PluginManager.h"
 #include "plugin2/PluginServiceFactory.h"
@@ -49,21 +52,13 @@ std::string pluginStem(int index) {
 
 std::string keyServedBy(int index) { return pluginStem(index) + "_Anlage"; }
 
-// Points the factory's own manager at the tree and registers it whole, unless
-// it is registered already.
+// Has the factory record the services of the tree; returns its directory.
 const std::string& recordServices(Recorded recorded) {
-    static const std::string* current = nullptr;
     BenchWorkspace& workspace = BenchWorkspace::instance();
     const std::string& directory = recorded == Recorded::mixedTypes
                                        ? workspace.pluginCopies("benchMixed", stem, plugins)
                                        : workspace.pluginCopies("benchOne", stem, plugins);
-    if (current != &directory) {
-        navu::plugin2::PluginManager& manager = PluginServiceFactory::getInstance()->getPluginManager();
-        manager.setPluginSearchPath(directory);
-        manager.reset();
-        manager.registerPlugins("");
-        current = &directory;
-    }
+    FactoryServices::record(directory);
     return directory;
 }
 
@@ -84,33 +79,80 @@ void createService(benchmark::State& state, Recorded recorded, int competent) {
     }
 }
 
-void baseline(benchmark::State& state) {
+// The least a request for the key of plugin 0 must do, with what it needs
+// looked up once.
+class ServiceFloor {
+public:
+    explicit ServiceFloor(const std::string& directory)
+        : pattern(boost::xpressive::sregex::compile(pluginStem(0) + "_.*", boost::xpressive::regex_constants::icase)),
+          library(::dlopen((directory + "/" + pluginStem(0) + ".dll").c_str(), RTLD_NOW | RTLD_LOCAL)),
+          logger(navu::tools::Logger::getInstance("navu.plugin2")) {
+        if (library != nullptr) {
+            void* address = ::dlsym(library, "createSelectList");
+            std::memcpy(&factoryFunction, &address, sizeof factoryFunction);
+        }
+    }
+    ~ServiceFloor() {
+        if (library != nullptr) {
+            ::dlclose(library);
+        }
+    }
+    ServiceFloor(const ServiceFloor&) = delete;
+    ServiceFloor& operator=(const ServiceFloor&) = delete;
+
+    bool ready() const { return factoryFunction != nullptr; }
+
+    ISelectListService* create(const std::string& key) {
+        if (!boost::xpressive::regex_match(key, results, pattern)) {
+            return nullptr;
+        }
+        IService* created = factoryFunction(logger, new navu::plugin2::RegexService(nullptr));
+        return dynamic_cast<ISelectListService*>(created);
+    }
+
+private:
+    boost::xpressive::sregex pattern;
+    boost::xpressive::smatch results;
+    void* library;
+    navu::plugin2::iface::NavuServiceFactoryFunction factoryFunction = nullptr;
+    navu::plugin2::iface::ILogger* logger;
+};
+
+constexpr int requestsPerBatch = 500;
+
+void createServiceWarm(benchmark::State& state) {
     const std::string& directory = recordServices(Recorded::mixedTypes);
     const std::string key = keyServedBy(0);
-    namespace xpressive = boost::xpressive;
-    const xpressive::sregex pattern = xpressive::sregex::compile(pluginStem(0) + "_.*", xpressive::regex_constants::icase);
-    xpressive::smatch results;
-
-    void* library = ::dlopen((directory + "/" + pluginStem(0) + ".dll").c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        state.SkipWithError(::dlerror());
+    ServiceFloor floor(directory);
+    if (!floor.ready()) {
+        state.SkipWithError("the floor found no factory function");
         return;
     }
-    void* address = ::dlsym(library, "createSelectList");
-    navu::plugin2::iface::NavuServiceFactoryFunction factoryFunction = nullptr;
-    std::memcpy(&factoryFunction, &address, sizeof factoryFunction);
-    navu::plugin2::iface::ILogger* logger = navu::tools::Logger::getInstance("navu.plugin2");
-
-    for (auto _ : state) {
-        ISelectListService* service = nullptr;
-        if (xpressive::regex_match(key, results, pattern)) {
-            IService* created = factoryFunction(logger, new navu::plugin2::RegexService(nullptr));
-            service = dynamic_cast<ISelectListService*>(created);
-        }
-        benchmark::DoNotOptimize(service);
-        delete service;
+    const PairedTotals totals = runPaired(
+        state, [] {},
+        [&key] {
+            bool created = true;
+            for (int request = 0; request < requestsPerBatch; ++request) {
+                ISelectListService* service = PluginServiceFactory::createService<ISelectListService>(key);
+                created = created && service != nullptr;
+                delete service;
+            }
+            return created;
+        },
+        [&floor, &key] {
+            bool created = true;
+            for (int request = 0; request < requestsPerBatch; ++request) {
+                ISelectListService* service = floor.create(key);
+                created = created && service != nullptr;
+                delete service;
+            }
+            return created;
+        });
+    const double requests = static_cast<double>(totals.iterations) * requestsPerBatch;
+    if (requests > 0) {
+        state.counters["library_ns"] = totals.librarySeconds * 1e9 / requests;
+        state.counters["baseline_ns"] = totals.baselineSeconds * 1e9 / requests;
     }
-    ::dlclose(library);
 }
 
 BENCHMARK_CAPTURE(createService, competent_first, Recorded::mixedTypes, 0)->UseRealTime();
@@ -118,7 +160,7 @@ BENCHMARK_CAPTURE(createService, competent_middle, Recorded::mixedTypes, middle)
 BENCHMARK_CAPTURE(createService, competent_last, Recorded::mixedTypes, last)->UseRealTime();
 BENCHMARK_CAPTURE(createService, none_competent, Recorded::mixedTypes, -1)->UseRealTime();
 BENCHMARK_CAPTURE(createService, competent_last_select_list_only, Recorded::selectListOnly, last)->UseRealTime();
-BENCHMARK(baseline)->UseRealTime();
+BENCHMARK(createServiceWarm)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // What each candidate of the type checked before the competent one costs.
 std::function<std::optional<double>(const BenchResults&)> perCandidate(const std::string& benchmark, int before) {
@@ -143,9 +185,9 @@ std::optional<double> perCandidateUnserved(const BenchResults& results) {
 static_assert(plugins * descriptionsPerMixedPlugin == 1000);
 
 [[maybe_unused]] const bool targetsRegistered =
-    TargetSummary::add({"2 createService, competent first in key order, vs baseline",
-                        TargetSummary::timeRatio("createService/competent_first", "baseline"), "x",
-                        TargetCheck::Bound::atMost, 3.0}) &&
+    TargetSummary::add({"2 createService warm, competent first in key order, vs its floor",
+                        TargetSummary::counter("createServiceWarm", "ratio"), "x", TargetCheck::Bound::atMost, 1.5,
+                        TargetSummary::besideBaseline("createServiceWarm", "library_ns", "baseline_ns", "ns")}) &&
     TargetSummary::add({"2 createService, per candidate before it, competent in the middle",
                         perCandidate("createService/competent_middle", middle), "ns", TargetCheck::Bound::atMost,
                         60}) &&

@@ -21,6 +21,9 @@ struct TargetCheck {
     std::string unit;
     Bound bound;
     double target;
+    // Printed after the verdict, such as the library's and the baseline's
+    // own figures beside a ratio; empty prints nothing.
+    std::function<std::string(const BenchResults&)> detail = nullptr;
 };
 
 // The targets of every benchmark, registered beside the benchmarks.
@@ -37,6 +40,18 @@ public:
     // The median of one counter of one benchmark.
     static std::function<std::optional<double>(const BenchResults&)> counter(const std::string& benchmark,
                                                                                const std::string& name);
+    // "library X, baseline Y" from two counters of one benchmark, in `unit`.
+    static std::function<std::string(const BenchResults&)> besideBaseline(const std::string& benchmark,
+                                                                          const std::string& libraryCounter,
+                                                                          const std::string& baselineCounter,
+                                                                          const std::string& unit);
+    // "per plugin: library X us, raw loop Y us" from the time of a paired
+    // benchmark and its "baseline_us" counter, divided by `items`.
+    static std::function<std::string(const BenchResults&)> perItemBeside(const std::string& benchmark, int items,
+                                                                         const std::string& itemName,
+                                                                         const std::string& baselineName);
+    // `value` in `unit`, formatted as the summary prints figures.
+    static std::string formatted(double value, const std::string& unit);
 };
 
 }  // namespace navubench
