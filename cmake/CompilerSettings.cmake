@@ -22,18 +22,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT WIN32)
 endif()
 
 # Shared libraries must resolve every symbol at link time, so that a missing
-# definition shows in the build and not when a plugin is loaded. On ELF
-# systems the version script exports exactly the library's API; on Windows
-# the export macros do, as only what is marked for export leaves a DLL.
+# definition shows in the build and not when a plugin is loaded (the rule the
+# SDK applies to plugins, in cmake/Navuplugin2Plugin.cmake). On ELF systems
+# the version script exports exactly the library's API; on Windows the
+# export macros do, as only what is marked for export leaves a DLL.
 function(navu_apply_library_link_options target)
-  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE)
-    if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
-      target_link_options(${target} PRIVATE -Wl,--no-undefined)
-    endif()
-    if(NOT WIN32)
-      set(exportMap ${PROJECT_SOURCE_DIR}/cmake/LibraryExports.map)
-      target_link_options(${target} PRIVATE -Wl,--version-script=${exportMap})
-      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exportMap})
-    endif()
+  _navuplugin2_link_without_undefined_symbols(${target})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE AND NOT WIN32)
+    set(exportMap ${PROJECT_SOURCE_DIR}/cmake/LibraryExports.map)
+    target_link_options(${target} PRIVATE -Wl,--version-script=${exportMap})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exportMap})
   endif()
 endfunction()

@@ -1,14 +1,21 @@
-# Installation: the two libraries, their public headers, the tool and a CMake
-# package, so that a plugin project can say
+# Installation: the two libraries, their public headers, the SDK, the tool, a
+# CMake package and pkg-config files, so that a plugin project can say
 #
 #   find_package(navuplugin2 CONFIG REQUIRED)
 #   navuplugin2_add_plugin(checkMine SOURCES CheckMine.cpp)
 #
-# and link navu::plugin2, navu::tools and navu::iface.
+# and link navu::plugin2, navu::tools and navu::iface; a host links
+# navu::plugin2 (or `pkg-config --cflags --libs navuplugin2`).
+#
+# Components: "runtime" (the shared libraries), "development" (headers,
+# link names, CMake package, pkg-config files) and "tool" (the navuplugin2
+# command-line tool). Headers go to include/navuplugin2/, keeping the
+# folders consumers name in their includes ("plugin2/iface/PluginSdk.h").
 
 include(CMakePackageConfigHelpers)
 
 set(NAVU_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/navuplugin2)
+set(NAVU_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The public headers need C++17, so every user of the package compiles with it.
 target_compile_features(navu_iface INTERFACE cxx_std_17)
@@ -22,18 +29,19 @@ set_target_properties(navutools navuplugin2 PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS navu_iface navutools navuplugin2
   EXPORT navuplugin2Targets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 
 if(TARGET navuplugin2_tool)
-  install(TARGETS navuplugin2_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS navuplugin2_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
 endif()
 
-# Public headers. util/ is internal, and so is every library header that says
-# "Internal to navuplugin2" at its top (the log helpers, the symbol lookup,
-# the type names, ...).
-function(navu_public_headers resultVariable directory)
+# Public headers: the headers directly in each public folder. Private
+# headers live in detail/ folders, which are never installed; util/ is
+# internal as a whole. Headers that say "Internal to navuplugin2" at their
+# top are left out as well.
+function(navu_install_public_headers directory)
   file(GLOB headers ${PROJECT_SOURCE_DIR}/${directory}/*.h)
   set(public)
   foreach(header IN LISTS headers)
@@ -42,32 +50,28 @@ function(navu_public_headers resultVariable directory)
       list(APPEND public ${header})
     endif()
   endforeach()
-  set(${resultVariable} ${public} PARENT_SCOPE)
+  install(FILES ${public} ${ARGN} DESTINATION ${NAVU_INSTALL_INCLUDEDIR}/${directory} COMPONENT development)
 endfunction()
 
-navu_public_headers(NAVU_PUBLIC_TOOLKIT_HEADERS toolkit)
-navu_public_headers(NAVU_PUBLIC_PLUGIN2_HEADERS plugin2)
-navu_public_headers(NAVU_PUBLIC_IFACE_HEADERS plugin2/iface)
-install(FILES ${NAVU_PUBLIC_TOOLKIT_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/toolkit)
-install(FILES ${NAVU_PUBLIC_PLUGIN2_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/plugin2)
-install(FILES ${NAVU_PUBLIC_IFACE_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/plugin2/iface)
+navu_install_public_headers(toolkit)
+navu_install_public_headers(plugin2)
+navu_install_public_headers(plugin2/iface)
+navu_install_public_headers(plugin2/sdk ${NAVU_GENERATED_INCLUDE_DIR}/plugin2/sdk/SdkVersion.h)
 
 install(EXPORT navuplugin2Targets
   NAMESPACE navu::
-  DESTINATION ${NAVU_PACKAGE_DIR})
+  DESTINATION ${NAVU_PACKAGE_DIR}
+  COMPONENT development)
 
-# RegexPluginServiceDescription.h names Boost.Xpressive types; a project that
-# includes it needs Boost's headers, a plugin that includes only the SDK does not.
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/navuplugin2Config.cmake.in [=[
 @PACKAGE_INIT@
 
+include(CMakeFindDependencyMacro)
+# The service description headers name Boost.Xpressive types.
+find_dependency(Boost @NAVU_BOOST_MINIMUM@)
+
 include("${CMAKE_CURRENT_LIST_DIR}/navuplugin2Targets.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/Navuplugin2Plugin.cmake")
-
-find_package(Boost 1.67 QUIET)
-if(TARGET Boost::headers)
-  set_property(TARGET navu::plugin2 APPEND PROPERTY INTERFACE_LINK_LIBRARIES Boost::headers)
-endif()
 
 check_required_components(navuplugin2)
 ]=])
@@ -81,4 +85,18 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/navuplugin2Config.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/navuplugin2ConfigVersion.cmake
   ${PROJECT_SOURCE_DIR}/cmake/Navuplugin2Plugin.cmake
-  DESTINATION ${NAVU_PACKAGE_DIR})
+  DESTINATION ${NAVU_PACKAGE_DIR}
+  COMPONENT development)
+
+# pkg-config files. The prefix is found from the file's own place, so that
+# the installed tree can be moved (or unpacked anywhere) like the CMake package.
+file(RELATIVE_PATH NAVU_PKGCONFIG_TO_PREFIX
+  ${CMAKE_INSTALL_PREFIX}/${NAVU_PKGCONFIG_DIR} ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" NAVU_PKGCONFIG_TO_PREFIX "${NAVU_PKGCONFIG_TO_PREFIX}")
+foreach(pkgconfigFile navutools navuplugin2)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/${pkgconfigFile}.pc.in
+    ${CMAKE_CURRENT_BINARY_DIR}/${pkgconfigFile}.pc @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pkgconfigFile}.pc
+    DESTINATION ${NAVU_PKGCONFIG_DIR}
+    COMPONENT development)
+endforeach()

@@ -5,17 +5,17 @@
 #include <utility>
 #include <vector>
 
-#include "plugins/ExampleService.h"
+#include "plugin2/iface/PluginSdk.h"
 
 namespace navu::examples {
 
 // A select-list service that answers from a table of lists, one per list key.
-class ExampleSelectListService : public ExampleService<navu::plugin2::iface::ISelectListService> {
+class ExampleSelectListService : public navu::plugin2::sdk::PluginService<navu::plugin2::iface::ISelectListService> {
 public:
     using Lists = std::map<std::string, std::vector<std::string>>;
 
     ExampleSelectListService(navu::plugin2::iface::IService* regexService, Lists lists)
-        : ExampleService(regexService), lists(std::move(lists)) {}
+        : PluginService(regexService), lists(std::move(lists)) {}
 
     std::vector<std::string> getEntries(const std::string& listKey) const override {
         const auto list = lists.find(listKey);

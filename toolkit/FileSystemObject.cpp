@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "toolkit/FileCopy.h"
+#include "toolkit/detail/FileCopy.h"
 
 namespace navu::tools {
 

@@ -3,11 +3,10 @@
 
 #include "plugin2/iface/PluginSdk.h"
 #include "plugins/ExampleSelectListService.h"
-#include "plugins/SystemCheckInfo.h"
 
 using namespace navu::plugin2::iface;
 using navu::examples::ExampleSelectListService;
-using navu::examples::systemCheckInfo;
+using navu::plugin2::sdk::systemCheckInfo;
 
 namespace {
 

@@ -3,12 +3,11 @@
 // registers it at start-up and keeps its library loaded.
 
 #include "plugin2/iface/PluginSdk.h"
-#include "plugins/SystemCheckInfo.h"
 #include "plugins/commonData/FehlertextService.h"
 #include "plugins/commonData/ProcessingInfoService.h"
 
 using namespace navu::plugin2::iface;
-using navu::examples::systemCheckInfo;
+using navu::plugin2::sdk::systemCheckInfo;
 
 void navu_plugin_get_types(std::list<NavuPluginVersion>* types) {
     types->push_back(NAVU_PLUGIN_VERSION_2);

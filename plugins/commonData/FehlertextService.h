@@ -3,15 +3,15 @@
 #include <map>
 #include <string>
 
-#include "plugins/ExampleService.h"
+#include "plugin2/iface/PluginSdk.h"
 
 namespace navu::examples::commondata {
 
 // Error texts for the product's error codes, in German.
-class FehlertextService : public ExampleService<navu::plugin2::iface::IFehlertextService> {
+class FehlertextService : public navu::plugin2::sdk::PluginService<navu::plugin2::iface::IFehlertextService> {
 public:
     explicit FehlertextService(navu::plugin2::iface::IService* regexService)
-        : ExampleService(regexService),
+        : PluginService(regexService),
           texts{{100001, "Die Steuernummer ist ungueltig."},
                 {100002, "Das Geburtsdatum fehlt."},
                 {100003, "Der Veranlagungszeitraum liegt ausserhalb des zulaessigen Bereichs."},

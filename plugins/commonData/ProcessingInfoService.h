@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "plugins/ExampleService.h"
+#include "plugin2/iface/PluginSdk.h"
 
 namespace navu::examples::commondata {
 
 // The processing properties of the income and value-added tax returns.
-class ProcessingInfoService : public ExampleService<navu::plugin2::iface::IProcessingInfoService> {
+class ProcessingInfoService : public navu::plugin2::sdk::PluginService<navu::plugin2::iface::IProcessingInfoService> {
 public:
     explicit ProcessingInfoService(navu::plugin2::iface::IService* regexService)
-        : ExampleService(regexService),
+        : PluginService(regexService),
           properties{{"maxDateigroesse", {"62914560"}},
                      {"pruefeSchema", {"true"}},
                      {"erlaubteHersteller", {"00001", "04711"}},

@@ -12,8 +12,12 @@ set -euo pipefail
 cd "$1"
 
 # The plugin SDK is the one header plugins include; it gathers the catalogue
-# and, above it, the regex service their services receive.
-allowed_upward=("plugin2/iface/PluginSdk.h plugin2/RegexService.h")
+# and, above it, the regex service their services receive and the helpers of
+# plugin2/sdk/.
+allowed_upward=("plugin2/iface/PluginSdk.h plugin2/RegexService.h"
+                "plugin2/iface/PluginSdk.h plugin2/sdk/PluginService.h"
+                "plugin2/iface/PluginSdk.h plugin2/sdk/SdkVersion.h"
+                "plugin2/iface/PluginSdk.h plugin2/sdk/SystemCheckInfo.h")
 
 layer_of() {
   case "$1" in
@@ -28,7 +32,7 @@ layer_of() {
 
 # The folders whose headers are installed.
 is_installed_header() {
-  [[ $1 =~ ^(toolkit|plugin2|plugin2/iface)/[^/]+\.h$ ]]
+  [[ $1 =~ ^(toolkit|plugin2|plugin2/iface|plugin2/sdk)/[^/]+\.h$ ]]
 }
 
 status=0

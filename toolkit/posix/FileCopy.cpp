@@ -1,4 +1,4 @@
-#include "toolkit/FileCopy.h"
+#include "toolkit/detail/FileCopy.h"
 
 #include <filesystem>
 

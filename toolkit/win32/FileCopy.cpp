@@ -2,7 +2,7 @@
 // be used here: it tells two files apart by device and inode number, which
 // are zero for every file on Windows, so it takes any existing target on the
 // same drive for the source itself and refuses to overwrite it.
-#include "toolkit/FileCopy.h"
+#include "toolkit/detail/FileCopy.h"
 
 #include <windows.h>
 

@@ -21,8 +21,10 @@ fi
 crossOptions=()
 if [[ -n $toolchain ]]; then
   # The toolchain keeps package searches inside the target's tree, so the
-  # installed package is named directly.
-  crossOptions=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -Dnavuplugin2_DIR="$work/prefix/lib/cmake/navuplugin2")
+  # installed package is named directly, and so is the build's stand-in for
+  # the host's Boost headers.
+  crossOptions=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -Dnavuplugin2_DIR="$work/prefix/lib/cmake/navuplugin2"
+                -DBoost_DIR="$build/host-headers/Boost")
 fi
 "$cmake" -S "$project" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DEXAMPLE_PLUGINS_SOURCE="$examples" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
