@@ -37,14 +37,14 @@ DataStringMap parseDataString(const std::string& text) {
             break;
         case ParseState::InKey:
             if (token == DATASTRING_VALUE) {
-                key = reader.getToken();
+                key = reader.takeToken();
             } else if (token == DATASTRING_SEPARATOR_LEVEL_1) {
                 state = ParseState::InValues;
             }
             break;
         case ParseState::InValues:
             if (token == DATASTRING_VALUE) {
-                values.push_back(reader.getToken());
+                values.push_back(reader.takeToken());
             } else if (token == DATASTRING_SEPARATOR_LEVEL_0) {
                 // Swapping lets the next entry fill the buffer of a replaced
                 // list, or one sized like this entry's, instead of growing anew.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "util/DataStringSeparators.h"
+
 namespace navu::navuutil::common {
 
 // The kinds of token DataStringReader::nextToken returns: a separator of
@@ -28,10 +30,13 @@ public:
     explicit DataStringReader(std::string&&) = delete;
 
     // The next token. A value that ends the text is delivered once; from then
-    // on every call returns DATASTRING_END.
+    // on every call returns DATASTRING_END. Inline, so that a loop over the
+    // tokens compiles into one scan of the text.
     DataStringToken nextToken();
     // The value read last; meaningful after DATASTRING_VALUE.
     std::string getToken() const;
+    // The value read last, moved out: the reader's own copy is left empty.
+    std::string takeToken();
 
 private:
     const std::string& source;
@@ -40,5 +45,41 @@ private:
     // Level of the separator read last, -1 before the first.
     std::int32_t level;
 };
+
+inline DataStringToken DataStringReader::nextToken() {
+    const std::size_t size = source.size();
+    if (position >= size) {
+        return DATASTRING_END;
+    }
+    // The separators that count form one contiguous byte range: the levels
+    // next to the current one, clipped to 0..3.
+    const std::int32_t lowestLevel = level > 0 ? level - 1 : 0;
+    constexpr std::int32_t deepestLevel = static_cast<std::int32_t>(deepestDataStringLevel);
+    const std::int32_t highestLevel = level < deepestLevel ? level + 1 : deepestLevel;
+    const unsigned char lowestByte = static_cast<unsigned char>(dataStringSeparators[lowestLevel]);
+    const unsigned char highestByte = static_cast<unsigned char>(dataStringSeparators[highestLevel]);
+    const unsigned int span = static_cast<unsigned int>(highestByte - lowestByte);
+    // One unsigned comparison tests both ends of the range.
+    const auto isSeparator = [lowestByte, span](char character) {
+        return static_cast<unsigned int>(static_cast<unsigned char>(character) - lowestByte) <= span;
+    };
+
+    const char* const text = source.data();
+    if (isSeparator(text[position])) {
+        level = static_cast<unsigned char>(text[position]) - static_cast<unsigned char>(dataStringSeparators[0]);
+        ++position;
+        token.clear();
+        return static_cast<DataStringToken>(level);
+    }
+    // A local end index lets the scan stay in a register.
+    const std::size_t begin = position;
+    std::size_t end = begin + 1;
+    while (end < size && !isSeparator(text[end])) {
+        ++end;
+    }
+    position = end;
+    token.assign(text + begin, end - begin);
+    return DATASTRING_VALUE;
+}
 
 }  // namespace navu::navuutil::common
