@@ -1,5 +1,6 @@
 #include "plugin2/PluginServiceFactory.h"
 
+#include <atomic>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "plugin2/RegexService.h"
 #include "plugin2/detail/FunctionSymbol.h"
 #include "plugin2/detail/FunctionTrace.h"
+#include "plugin2/detail/LibraryLock.h"
 #include "plugin2/detail/LibraryLog.h"
 #include "plugin2/detail/ServiceAnchor.h"
 #include "plugin2/detail/ServiceTypeName.h"
@@ -59,13 +61,14 @@ std::string mapKeyPrefix(iface::PluginServiceType type) { return std::string(det
 // The map-key prefix of every type createService searches, built once, so
 // that a request builds no string of its own.
 const std::string& searchPrefix(iface::PluginServiceType type) {
-    static const std::map<iface::PluginServiceType, std::string> prefixes = [] {
-        std::map<iface::PluginServiceType, std::string> made;
+    // Never destroyed: a service may be asked for during the destruction of statics.
+    static const std::map<iface::PluginServiceType, std::string>& prefixes = *[] {
+        auto* made = new std::map<iface::PluginServiceType, std::string>();
         for (iface::PluginServiceType searched :
              {iface::NAVU_SELECTLIST_SERVICE, iface::NAVU_DOSNARDATAPROCESSING_SERVICE,
               iface::NAVU_FINANZAMTSDATEN_SERVICE, iface::PROCESSINGINFO_SERVICE, iface::FEHLERTEXT_SERVICE,
               iface::SCHEMA_RESOLVER_SERVICE}) {
-            made.emplace(searched, mapKeyPrefix(searched));
+            made->emplace(searched, mapKeyPrefix(searched));
         }
         return made;
     }();
@@ -73,7 +76,7 @@ const std::string& searchPrefix(iface::PluginServiceType type) {
 }
 
 const std::string& noPluginName() {
-    static const std::string empty;
+    static const std::string& empty = *new std::string();
     return empty;
 }
 
@@ -216,11 +219,46 @@ iface::IService* createServiceOfType(SearchState state, PluginManager& manager, 
     return nullptr;
 }
 
+enum class InstanceState { unborn, underConstruction, alive, destroyed };
+
+// Set once the instance is built and cleared when its destruction begins, so
+// that a request needs no lock to find it.
+std::atomic<PluginServiceFactory*> liveInstance{nullptr};
+InstanceState instanceState = InstanceState::unborn;  // guarded by the library lock
+
 }  // namespace
 
 PluginServiceFactory* PluginServiceFactory::getInstance() {
-    static PluginServiceFactory instance;
-    return &instance;
+    if (PluginServiceFactory* instance = liveInstance.load(std::memory_order_acquire)) {
+        return instance;
+    }
+    // Every first call takes the lock before the static below is reached, so
+    // concurrent first calls build one instance, and a call from plugin code
+    // during the construction is answered here instead of waiting for itself.
+    const detail::LibraryLock lock(detail::libraryMutex());
+    switch (instanceState) {
+        case InstanceState::alive:
+            return liveInstance.load(std::memory_order_relaxed);
+        case InstanceState::underConstruction:
+            logMessage(NAVU_LOG_ERROR, "PluginServiceFactory  Die Instanz wird gerade erzeugt und ist noch nicht nutzbar.");
+            return nullptr;
+        case InstanceState::destroyed:
+            logMessage(NAVU_LOG_ERROR, "PluginServiceFactory  Die Instanz ist bereits zerstoert.");
+            return nullptr;
+        case InstanceState::unborn:
+            break;
+    }
+    instanceState = InstanceState::underConstruction;
+    try {
+        // Destroyed with the statics of the process, in the order of its construction.
+        static PluginServiceFactory instance;
+        instanceState = InstanceState::alive;
+        liveInstance.store(&instance, std::memory_order_release);
+        return &instance;
+    } catch (...) {
+        instanceState = InstanceState::unborn;
+        throw;
+    }
 }
 
 PluginServiceFactory::PluginServiceFactory() {
@@ -230,6 +268,13 @@ PluginServiceFactory::PluginServiceFactory() {
 }
 
 PluginServiceFactory::~PluginServiceFactory() {
+    {
+        const detail::LibraryLock lock(detail::libraryMutex());
+        liveInstance.store(nullptr, std::memory_order_release);
+        instanceState = InstanceState::destroyed;
+    }
+    // From here on the manager, every plugin record and the libraries no
+    // service needs any more are released.
     logMessage(NAVU_LOG_DEBUG, "~PluginServiceFactory  Deregistriere Instanz am PluginManager ...");
     pluginManager->removeObserver(this);
     delete pluginManager;
@@ -301,6 +346,9 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
 template <class T>
 T* PluginServiceFactory::createService(const std::string& key) {
     PluginServiceFactory* factory = getInstance();
+    if (factory == nullptr) {
+        return nullptr;
+    }
     const SearchState state{factory->serviceMap, factory->typeCandidates, factory->serviceMapChanges};
     iface::IService* service = createServiceOfType(state, factory->getPluginManager(), serviceTypeOf<T>(), key);
     if (service == nullptr) {

@@ -29,7 +29,10 @@ class RegexPluginServiceDescription;
 class NAVU_PLUGIN2_API PluginServiceFactory : public IPlugin2Observer {
 public:
     // The single instance, constructed on the first call (which starts the
-    // plugin manager and registers the common-data plugin).
+    // plugin manager and registers the common-data plugin). Null, after a
+    // level-4 message, while it is being constructed (for plugin code called
+    // by its construction) and once its destruction at the end of the process
+    // has begun; createService then returns null.
     static PluginServiceFactory* getInstance();
 
     PluginManager& getPluginManager();

@@ -27,7 +27,8 @@ using navu::util::NavuVersion;
 namespace {
 
 const std::string& libraryNameOrNull(const SharedLib* library) {
-    static const std::string nullName = "<NULL>";
+    // Never destroyed, like every text a service deletion may reach.
+    static const std::string& nullName = *new std::string("<NULL>");
     return library != nullptr ? library->getName() : nullName;
 }
 

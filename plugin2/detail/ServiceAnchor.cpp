@@ -8,9 +8,12 @@ namespace navu::plugin2::detail {
 
 namespace {
 
+// Never destroyed: the last service of a plugin may be deleted during the
+// destruction of statics, after this library's own statics are gone. What is
+// still listed when the process ends stays mapped until then.
 std::vector<std::unique_ptr<navu::tools::SharedLib>>& librariesToUnload() {
-    static std::vector<std::unique_ptr<navu::tools::SharedLib>> libraries;
-    return libraries;
+    static auto* const libraries = new std::vector<std::unique_ptr<navu::tools::SharedLib>>();
+    return *libraries;
 }
 
 }  // namespace
