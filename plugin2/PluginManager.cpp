@@ -1,6 +1,5 @@
 #include "plugin2/PluginManager.h"
 
-#include <cctype>
 #include <memory>
 #include <new>
 #include <ostream>
@@ -11,6 +10,8 @@
 #include "plugin2/detail/FunctionTrace.h"
 #include "plugin2/detail/LibraryLog.h"
 #include "plugin2/detail/ServiceAnchor.h"
+#include "plugin2/detail/PluginFileNames.h"
+#include "plugin2/detail/RegistrationFilters.h"
 #include "plugin2/detail/ServiceTypeName.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 #include "toolkit/DirReader.h"
@@ -24,15 +25,13 @@
 namespace navu::plugin2 {
 
 using detail::FunctionTrace;
+using detail::PluginFileKind;
 using detail::logMessage;
 using navu::navuutil::common::DataStringWriter;
 using navu::tools::SharedLib;
 
 namespace {
 
-const std::string kCommonDataName = "commonData";
-const std::string kCommonDataFileName = "commonData.dll";
-const std::string kCommonDataLowerFileName = navu::util::toLower(kCommonDataFileName);
 const std::string kPluginDirectoryName = "plugins2";
 const std::string kHomeDirKey = "basis.home_dir";
 
@@ -46,40 +45,6 @@ struct DecimalText {
 };
 
 std::ostream& operator<<(std::ostream& stream, DecimalText text) { return stream << navu::util::toString(text.value); }
-
-enum class PluginFileKind { none, commonData, ordinary };
-
-// Whether `name` from `offset` on, lower-cased byte by byte as toLower does,
-// begins with `lowered`.
-bool continuesLowered(const std::string& name, std::size_t offset, const std::string& lowered) {
-    if (offset > name.size() || name.size() - offset < lowered.size()) {
-        return false;
-    }
-    for (std::size_t index = 0; index < lowered.size(); ++index) {
-        if (std::tolower(static_cast<unsigned char>(name[offset + index])) !=
-            static_cast<unsigned char>(lowered[index])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// What the lower-cased file name makes of a file. Most files beside the
-// plugins are told apart by the ends of their names, with no lower-cased
-// copy made.
-PluginFileKind pluginFileKind(const std::string& fileName) {
-    static const std::string prefix = "check";
-    static const std::string suffix = ".dll";
-    if (fileName.size() == kCommonDataLowerFileName.size() &&
-        continuesLowered(fileName, 0, kCommonDataLowerFileName)) {
-        return PluginFileKind::commonData;
-    }
-    if (fileName.size() >= suffix.size() && continuesLowered(fileName, fileName.size() - suffix.size(), suffix) &&
-        continuesLowered(fileName, 0, prefix)) {
-        return PluginFileKind::ordinary;
-    }
-    return PluginFileKind::none;
-}
 
 bool isSelected(PluginManager::PluginFilter filter, const PluginEntry& entry) {
     switch (filter) {
@@ -156,7 +121,7 @@ PluginManager::~PluginManager() {
 void PluginManager::initialize() {
     logMessage(NAVU_LOG_INFO, "PluginManager  Starte PluginManager");
     initPluginSearchPath();
-    if (registerPlugins(kCommonDataName)) {
+    if (registerPlugins(detail::commonDataName())) {
         logMessage(NAVU_LOG_INFO, "PluginManager  erfolgreich gestartet");
     } else {
         logMessage(NAVU_LOG_WARNING, "PluginManager  nicht erfolgreich gestartet");
@@ -220,14 +185,14 @@ void PluginManager::receiveChangeNotification(const navu::tools::ChangeNotificat
     }
     if (destroyPlugins()) {
         initPluginSearchPath();
-        registerPlugins(kCommonDataName);
+        registerPlugins(detail::commonDataName());
     }
 }
 
 void PluginManager::reset() {
     FunctionTrace trace(NAVU_LOG_INFO, "navu::plugin2::PluginManager::reset");
     destroyPlugins();
-    registerPlugins(kCommonDataName);
+    registerPlugins(detail::commonDataName());
 }
 
 bool PluginManager::destroyPlugins() {
@@ -285,7 +250,7 @@ void PluginManager::searchPluginsRecursively(const std::string& dir) {
     const std::list<std::string>& directories = reader.getDirectories();
 
     for (const std::string& fileName : files) {
-        const PluginFileKind kind = pluginFileKind(fileName);
+        const PluginFileKind kind = detail::pluginFileKind(fileName);
         if (kind == PluginFileKind::none) {
             continue;
         }
@@ -331,7 +296,7 @@ bool PluginManager::registerPlugins(const std::string& filter) {
             ++it;
             continue;
         }
-        if (!lowerFilter.empty() && it->lowerFileName.find(lowerFilter) == std::string::npos) {
+        if (!detail::filterSelects(lowerFilter, it->lowerFileName)) {
             ++it;
             continue;
         }
@@ -389,7 +354,7 @@ PluginV2* PluginManager::registerPlugin(const std::string& fullFileName) {
             lib.release();
             observersKnowRecord = true;
             notifyLoad(record);
-            if (record->getName() != kCommonDataFileName) {
+            if (!detail::staysLoadedAfterRegistration(record->getName())) {
                 record->unloadLib();
             }
         }

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 #include "plugin2/PluginManager.h"
@@ -14,10 +13,10 @@
 #include "plugin2/detail/LibraryLock.h"
 #include "plugin2/detail/LibraryLog.h"
 #include "plugin2/detail/ServiceAnchor.h"
+#include "plugin2/detail/DuplicateServiceKey.h"
+#include "plugin2/detail/RegistrationFilters.h"
 #include "plugin2/detail/ServiceTypeName.h"
 #include "plugin2/iface/PluginEntryPoints.h"
-#include "util/NavuVersion.h"
-#include "util/StringConversions.h"
 
 namespace navu::plugin2 {
 
@@ -39,39 +38,26 @@ struct SearchState {
 
 // The service type whose descriptions createService<T> searches.
 template <class T>
-constexpr iface::PluginServiceType serviceTypeOf() {
-    if constexpr (std::is_same_v<T, iface::ISelectListService>) {
-        return iface::NAVU_SELECTLIST_SERVICE;
-    } else if constexpr (std::is_same_v<T, iface::IDosnarDataProcessingService>) {
-        return iface::NAVU_DOSNARDATAPROCESSING_SERVICE;
-    } else if constexpr (std::is_same_v<T, iface::IFinanzamtsdatenService>) {
-        return iface::NAVU_FINANZAMTSDATEN_SERVICE;
-    } else if constexpr (std::is_same_v<T, iface::IProcessingInfoService>) {
-        return iface::PROCESSINGINFO_SERVICE;
-    } else if constexpr (std::is_same_v<T, iface::IFehlertextService>) {
-        return iface::FEHLERTEXT_SERVICE;
-    } else {
-        static_assert(std::is_same_v<T, iface::ISchemaResolverService>, "not a plugin service interface");
-        return iface::SCHEMA_RESOLVER_SERVICE;
-    }
-}
+struct ServiceTypeOf;
+#define NAVU_SERVICE_TYPE_OF(enumerator, value, interface, shortName)                     \
+    template <>                                                                            \
+    struct ServiceTypeOf<iface::interface> {                                               \
+        static constexpr iface::PluginServiceType type = iface::enumerator;                \
+    };
+NAVU_PLUGIN_SERVICE_TYPES(NAVU_SERVICE_TYPE_OF)
+#undef NAVU_SERVICE_TYPE_OF
 
-std::string mapKeyPrefix(iface::PluginServiceType type) { return std::string(detail::serviceTypeName(type)) + ":"; }
-
-// The map-key prefix of every type createService searches, built once, so
-// that a request builds no string of its own.
+// The map-key prefix of every service type, built once, so that a request
+// builds no string of its own.
 const std::string& searchPrefix(iface::PluginServiceType type) {
     // Never destroyed: a service may be asked for during the destruction of statics.
-    static const std::map<iface::PluginServiceType, std::string>& prefixes = *[] {
-        auto* made = new std::map<iface::PluginServiceType, std::string>();
-        for (iface::PluginServiceType searched :
-             {iface::NAVU_SELECTLIST_SERVICE, iface::NAVU_DOSNARDATAPROCESSING_SERVICE,
-              iface::NAVU_FINANZAMTSDATEN_SERVICE, iface::PROCESSINGINFO_SERVICE, iface::FEHLERTEXT_SERVICE,
-              iface::SCHEMA_RESOLVER_SERVICE}) {
-            made->emplace(searched, mapKeyPrefix(searched));
-        }
-        return made;
-    }();
+    static const std::map<iface::PluginServiceType, std::string>& prefixes =
+        *new std::map<iface::PluginServiceType, std::string>{
+#define NAVU_SERVICE_TYPE_PREFIX(enumerator, value, interface, shortName) \
+    {iface::enumerator, detail::serviceMapKey(iface::enumerator, "")},
+            NAVU_PLUGIN_SERVICE_TYPES(NAVU_SERVICE_TYPE_PREFIX)
+#undef NAVU_SERVICE_TYPE_PREFIX
+        };
     return prefixes.at(type);
 }
 
@@ -81,23 +67,7 @@ const std::string& noPluginName() {
 }
 
 std::string mapKey(const RegexPluginServiceDescription& description) {
-    return mapKeyPrefix(description.getType()) + description.getRegex();
-}
-
-// The registration filters for a key, most specific first: the whole key,
-// first and third field (with at least three fields), the first field, and
-// the empty filter that registers everything.
-std::vector<std::string> filterList(const std::string& key) {
-    const std::vector<std::string> fields = navu::util::splitFields(key, "_");
-    std::vector<std::string> filters;
-    filters.reserve(4);
-    filters.push_back(key);
-    if (fields.size() >= 3) {
-        filters.push_back(fields[0] + "_" + fields[2]);
-    }
-    filters.push_back(fields[0]);
-    filters.emplace_back();
-    return filters;
+    return detail::serviceMapKey(description.getType(), description.getRegex());
 }
 
 // Holds one use of a plugin for a scope.
@@ -210,7 +180,7 @@ iface::IService* createServiceOfType(SearchState state, PluginManager& manager, 
         return service;
     }
     // Only a key that found nothing needs its filters.
-    for (const std::string& filter : filterList(key)) {
+    for (const std::string& filter : detail::registrationFilters(key)) {
         manager.registerPlugins(filter);
         if (iface::IService* service = searchService(state, type, key)) {
             return service;
@@ -309,10 +279,9 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
                    position->first, ". Nutze die Erweiterung mit der hoeheren Version.");
         PluginV2* recordedPlugin = position->second->getPlugin();
         PluginV2* newPlugin = description->getPlugin();
-        const navu::util::NavuVersion recordedVersion(recordedPlugin != nullptr ? recordedPlugin->getProductVersion()
-                                                                                : std::string());
-        const navu::util::NavuVersion newVersion(newPlugin != nullptr ? newPlugin->getProductVersion() : std::string());
-        if (newVersion > recordedVersion) {
+        if (detail::settleDuplicateKey(recordedPlugin != nullptr ? recordedPlugin->getProductVersion() : std::string(),
+                                       newPlugin != nullptr ? newPlugin->getProductVersion() : std::string()) ==
+            detail::DuplicateKeyOutcome::newReplacesRecorded) {
             position->second = description;
             typeCandidates.clear();
             ++serviceMapChanges;
@@ -350,7 +319,7 @@ T* PluginServiceFactory::createService(const std::string& key) {
         return nullptr;
     }
     const SearchState state{factory->serviceMap, factory->typeCandidates, factory->serviceMapChanges};
-    iface::IService* service = createServiceOfType(state, factory->getPluginManager(), serviceTypeOf<T>(), key);
+    iface::IService* service = createServiceOfType(state, factory->getPluginManager(), ServiceTypeOf<T>::type, key);
     if (service == nullptr) {
         return nullptr;
     }
@@ -362,17 +331,9 @@ T* PluginServiceFactory::createService(const std::string& key) {
     return typedService;
 }
 
-template NAVU_PLUGIN2_API iface::ISelectListService*
-PluginServiceFactory::createService<iface::ISelectListService>(const std::string& key);
-template NAVU_PLUGIN2_API iface::IDosnarDataProcessingService*
-PluginServiceFactory::createService<iface::IDosnarDataProcessingService>(const std::string& key);
-template NAVU_PLUGIN2_API iface::IFinanzamtsdatenService*
-PluginServiceFactory::createService<iface::IFinanzamtsdatenService>(const std::string& key);
-template NAVU_PLUGIN2_API iface::IProcessingInfoService*
-PluginServiceFactory::createService<iface::IProcessingInfoService>(const std::string& key);
-template NAVU_PLUGIN2_API iface::IFehlertextService*
-PluginServiceFactory::createService<iface::IFehlertextService>(const std::string& key);
-template NAVU_PLUGIN2_API iface::ISchemaResolverService*
-PluginServiceFactory::createService<iface::ISchemaResolverService>(const std::string& key);
+#define NAVU_SERVICE_TYPE_INSTANCE(enumerator, value, interface, shortName) \
+    template NAVU_PLUGIN2_API iface::interface* PluginServiceFactory::createService<iface::interface>(const std::string& key);
+NAVU_PLUGIN_SERVICE_TYPES(NAVU_SERVICE_TYPE_INSTANCE)
+#undef NAVU_SERVICE_TYPE_INSTANCE
 
 }  // namespace navu::plugin2

@@ -8,12 +8,6 @@
 
 #include "plugin2/IPlugin2Observer.h"
 #include "plugin2/Plugin2Export.h"
-#include "plugin2/iface/IDosnarDataProcessingService.h"
-#include "plugin2/iface/IFehlertextService.h"
-#include "plugin2/iface/IFinanzamtsdatenService.h"
-#include "plugin2/iface/IProcessingInfoService.h"
-#include "plugin2/iface/ISchemaResolverService.h"
-#include "plugin2/iface/ISelectListService.h"
 #include "plugin2/iface/IService.h"
 #include "plugin2/iface/PluginServiceType.h"
 
@@ -40,9 +34,8 @@ public:
     // A new service of interface T competent for `key`, or null. Registers
     // further plugins, selected by filters derived from the key, until a
     // competent description is found. The caller owns the result and deletes
-    // it through its virtual destructor. T is one of ISelectListService,
-    // IDosnarDataProcessingService, IFinanzamtsdatenService,
-    // IProcessingInfoService, IFehlertextService, ISchemaResolverService.
+    // it through its virtual destructor. T is one of the service interfaces
+    // of the table in PluginServiceTypes.h.
     template <class T>
     static T* createService(const std::string& key);
 
@@ -74,17 +67,10 @@ private:
     std::uint64_t serviceMapChanges = 0;
 };
 
-extern template NAVU_PLUGIN2_API iface::ISelectListService*
-PluginServiceFactory::createService<iface::ISelectListService>(const std::string& key);
-extern template NAVU_PLUGIN2_API iface::IDosnarDataProcessingService*
-PluginServiceFactory::createService<iface::IDosnarDataProcessingService>(const std::string& key);
-extern template NAVU_PLUGIN2_API iface::IFinanzamtsdatenService*
-PluginServiceFactory::createService<iface::IFinanzamtsdatenService>(const std::string& key);
-extern template NAVU_PLUGIN2_API iface::IProcessingInfoService*
-PluginServiceFactory::createService<iface::IProcessingInfoService>(const std::string& key);
-extern template NAVU_PLUGIN2_API iface::IFehlertextService*
-PluginServiceFactory::createService<iface::IFehlertextService>(const std::string& key);
-extern template NAVU_PLUGIN2_API iface::ISchemaResolverService*
-PluginServiceFactory::createService<iface::ISchemaResolverService>(const std::string& key);
+#define NAVU_SERVICE_TYPE_EXTERN_INSTANCE(enumerator, value, interface, shortName) \
+    extern template NAVU_PLUGIN2_API iface::interface* PluginServiceFactory::createService<iface::interface>( \
+        const std::string& key);
+NAVU_PLUGIN_SERVICE_TYPES(NAVU_SERVICE_TYPE_EXTERN_INSTANCE)
+#undef NAVU_SERVICE_TYPE_EXTERN_INSTANCE
 
 }  // namespace navu::plugin2

@@ -10,6 +10,7 @@
 #include "plugin2/detail/FunctionTrace.h"
 #include "plugin2/detail/LibraryLog.h"
 #include "plugin2/detail/ServiceAnchor.h"
+#include "plugin2/detail/VersionCheck.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 #include "toolkit/NavuPluginInitException.h"
 #include "toolkit/PathFunctions.h"
@@ -157,32 +158,26 @@ void PluginV2::initialize(SharedLib& lib) {
 
 navu_fehlercode PluginV2::checkVersion() const {
     static const std::string operationName = "navu::plugin2::PluginV2::checkVersion";
-    static const std::unique_ptr<const NavuVersion> coreVersion(navu::util::getCoreVersion());
-    static const NavuVersion minPluginVersion(navu::util::getMinPluginVersion());
-
-    const NavuVersion pluginVersion(productVersion);
-    const NavuVersion requiredCoreVersion(minCoreVersion);
+    const detail::VersionCheck check = detail::checkPluginVersions(productVersion, minCoreVersion);
+    if (check.passed()) {
+        return NAVU_OK;
+    }
     std::vector<std::string> messages;
-    if (!pluginVersion.isValid()) {
+    if (check.pluginVersionInvalid) {
         messages.push_back(operationName + ": Pluginversion nicht vorhanden oder ungueltig");
     }
-    if (!requiredCoreVersion.isValid()) {
+    if (check.requiredCoreVersionInvalid) {
         messages.push_back(operationName + ": Mindestkernversion nicht angegeben oder ungueltig");
     }
-    if (messages.empty()) {
-        if (*coreVersion < requiredCoreVersion) {
-            messages.push_back(operationName + ": Die NAvU-Kernbibliotheken haben die Version " +
-                               coreVersion->toString() + ", aber die Pluginbibliothek setzt mindestens Version " +
-                               requiredCoreVersion.toString() + " voraus");
-        }
-        if (pluginVersion < minPluginVersion) {
-            messages.push_back(operationName + ": Die Pluginbibliothek hat die Version " + pluginVersion.toString() +
-                               ", aber der NAvU-Kern setzt mindestens Version " + minPluginVersion.toString() +
-                               " voraus");
-        }
+    if (check.coreTooOld) {
+        messages.push_back(operationName + ": Die NAvU-Kernbibliotheken haben die Version " +
+                           check.coreVersion.toString() + ", aber die Pluginbibliothek setzt mindestens Version " +
+                           check.requiredCoreVersion.toString() + " voraus");
     }
-    if (messages.empty()) {
-        return NAVU_OK;
+    if (check.pluginTooOld) {
+        messages.push_back(operationName + ": Die Pluginbibliothek hat die Version " + check.pluginVersion.toString() +
+                           ", aber der NAvU-Kern setzt mindestens Version " + check.minPluginVersion.toString() +
+                           " voraus");
     }
     for (const std::string& message : messages) {
         logMessage(NAVU_LOG_ERROR, message);

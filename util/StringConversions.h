@@ -16,6 +16,13 @@ int compareIgnoreCase(const std::string& first, const std::string& second);
 // an empty suffix always matches.
 bool endsWith(const std::string& text, const std::string& suffix);
 
+// True when `text` begins with `prefix`, compared like endsWith.
+bool startsWith(const std::string& text, const std::string& prefix);
+
+// True when `part` occurs anywhere in `text`, compared like endsWith; the
+// empty part always occurs.
+bool contains(const std::string& text, const std::string& part);
+
 // The fields of `text` between any of the characters of `separators`; empty
 // fields are kept, so there is always one field more than separators found.
 std::vector<std::string> splitFields(const std::string& text, const std::string& separators);

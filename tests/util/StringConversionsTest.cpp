@@ -13,8 +13,10 @@
 #include "util/StringConversions.h"
 
 using navu::util::compareIgnoreCase;
+using navu::util::contains;
 using navu::util::endsWith;
 using navu::util::splitFields;
+using navu::util::startsWith;
 using navu::util::toBoolean;
 using navu::util::toInteger;
 using navu::util::toLower;
@@ -42,20 +44,34 @@ TEST(StringConversions, ComparesIgnoringCase) {
     EXPECT_EQ(signOf(compareIgnoreCase("check", "CHECKx")), -1);
 }
 
-TEST(StringConversions, EndsWith) {
+TEST(StringConversions, EndsWithStartsWithAndContainsCompareBytesCaseSensitively) {
     struct Case {
         const char* text;
-        const char* suffix;
-        bool expected;
+        const char* part;
+        bool endsWith;
+        bool startsWith;
+        bool contains;
     };
     const Case cases[] = {
-        {"plugin.dll", ".dll", true}, {"plugin.DLL", ".dll", false}, {"dll", ".dll", false},
-        {".dll", ".dll", true},       {"plugin", "", true},          {"", "", true},
-        {"", "x", false},             {"plugin.dll.bak", ".dll", false},
+        {"plugin.dll", ".dll", true, false, true},
+        {"plugin.DLL", ".dll", false, false, false},
+        {"dll", ".dll", false, false, false},
+        {".dll", ".dll", true, true, true},
+        {"plugin", "", true, true, true},
+        {"", "", true, true, true},
+        {"", "x", false, false, false},
+        {"plugin.dll.bak", ".dll", false, false, true},
+        {"checkGewSt.dll", "check", false, true, true},
+        {"CheckGewSt.dll", "check", false, false, false},
+        {"mycheck.dll", "check", false, false, true},
     };
     for (const Case& testCase : cases) {
-        EXPECT_EQ(endsWith(testCase.text, testCase.suffix), testCase.expected)
-            << "\"" << testCase.text << "\" ends with \"" << testCase.suffix << "\"";
+        EXPECT_EQ(endsWith(testCase.text, testCase.part), testCase.endsWith)
+            << "\"" << testCase.text << "\" ends with \"" << testCase.part << "\"";
+        EXPECT_EQ(startsWith(testCase.text, testCase.part), testCase.startsWith)
+            << "\"" << testCase.text << "\" starts with \"" << testCase.part << "\"";
+        EXPECT_EQ(contains(testCase.text, testCase.part), testCase.contains)
+            << "\"" << testCase.text << "\" contains \"" << testCase.part << "\"";
     }
 }
 

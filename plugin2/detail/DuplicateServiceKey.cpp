@@ -1,0 +1,22 @@
+#include "plugin2/detail/DuplicateServiceKey.h"
+
+#include "plugin2/detail/ServiceTypeName.h"
+#include "util/NavuVersion.h"
+
+namespace navu::plugin2::detail {
+
+std::string serviceMapKey(iface::PluginServiceType type, const std::string& pattern) {
+    return std::string(serviceTypeName(type)) + ":" + pattern;
+}
+
+DuplicateKeyOutcome settleDuplicateKey(const std::string& recordedProductVersion,
+                                       const std::string& newProductVersion) {
+    const navu::util::NavuVersion recorded(recordedProductVersion);
+    const navu::util::NavuVersion candidate(newProductVersion);
+    if (candidate > recorded) {
+        return DuplicateKeyOutcome::newReplacesRecorded;
+    }
+    return candidate < recorded ? DuplicateKeyOutcome::recordedIsHigher : DuplicateKeyOutcome::recordedWasFirst;
+}
+
+}  // namespace navu::plugin2::detail

@@ -1,0 +1,56 @@
+#include "plugin2/detail/PluginFileNames.h"
+
+#include <cctype>
+
+#include "util/StringConversions.h"
+
+namespace navu::plugin2::detail {
+
+const std::string& commonDataName() {
+    static const std::string& name = *new std::string("commonData");
+    return name;
+}
+
+const std::string& commonDataFileName() {
+    static const std::string& name = *new std::string("commonData.dll");
+    return name;
+}
+
+namespace {
+
+// Whether `name` from `offset` on, lower-cased byte by byte as toLower does,
+// begins with `lowered`.
+bool continuesLowered(const std::string& name, std::size_t offset, const std::string& lowered) {
+    if (offset > name.size() || name.size() - offset < lowered.size()) {
+        return false;
+    }
+    for (std::size_t index = 0; index < lowered.size(); ++index) {
+        if (std::tolower(static_cast<unsigned char>(name[offset + index])) !=
+            static_cast<unsigned char>(lowered[index])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Most files beside the plugins are told apart by the ends of their names,
+// with no lower-cased copy made.
+PluginFileKind pluginFileKind(const std::string& fileName) {
+    static const std::string& commonDataLowerFileName = *new std::string(navu::util::toLower(commonDataFileName()));
+    static const std::string& prefix = *new std::string("check");
+    static const std::string& suffix = *new std::string(".dll");
+    if (fileName.size() == commonDataLowerFileName.size() && continuesLowered(fileName, 0, commonDataLowerFileName)) {
+        return PluginFileKind::commonData;
+    }
+    if (fileName.size() >= suffix.size() && continuesLowered(fileName, fileName.size() - suffix.size(), suffix) &&
+        continuesLowered(fileName, 0, prefix)) {
+        return PluginFileKind::ordinary;
+    }
+    return PluginFileKind::none;
+}
+
+bool staysLoadedAfterRegistration(const std::string& fileName) { return fileName == commonDataFileName(); }
+
+}  // namespace navu::plugin2::detail

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace navu::plugin2::detail {
+
+// What the plugin manager's directory walk makes of a file by its name alone.
+enum class PluginFileKind { none, commonData, ordinary };
+
+// The common-data plugin: "commonData" names it in filters, "commonData.dll"
+// is its file name. Never destroyed, like every text the library may reach
+// while statics are destroyed.
+const std::string& commonDataName();
+const std::string& commonDataFileName();
+
+// Compared in lower case (toLower): "commondata.dll" is the common-data
+// plugin; any other name beginning with "check" and ending with ".dll" is an
+// ordinary plugin; every other file is none.
+PluginFileKind pluginFileKind(const std::string& fileName);
+
+// Whether a registered plugin's library stays loaded after registration:
+// only for the exact, case-sensitive name "commonData.dll".
+bool staysLoadedAfterRegistration(const std::string& fileName);
+
+}  // namespace navu::plugin2::detail

@@ -1,0 +1,25 @@
+#include "plugin2/detail/VersionCheck.h"
+
+namespace navu::plugin2::detail {
+
+VersionCheck checkPluginVersions(const std::string& productVersion, const std::string& minCoreVersion) {
+    // Built once, on the first check in the process, and never destroyed.
+    static const navu::util::NavuVersion* const coreVersion = navu::util::getCoreVersion();
+    static const navu::util::NavuVersion& minPluginVersion =
+        *new navu::util::NavuVersion(navu::util::getMinPluginVersion());
+
+    VersionCheck check;
+    check.pluginVersion = navu::util::NavuVersion(productVersion);
+    check.requiredCoreVersion = navu::util::NavuVersion(minCoreVersion);
+    check.coreVersion = *coreVersion;
+    check.minPluginVersion = minPluginVersion;
+    check.pluginVersionInvalid = !check.pluginVersion.isValid();
+    check.requiredCoreVersionInvalid = !check.requiredCoreVersion.isValid();
+    if (!check.pluginVersionInvalid && !check.requiredCoreVersionInvalid) {
+        check.coreTooOld = check.coreVersion < check.requiredCoreVersion;
+        check.pluginTooOld = check.pluginVersion < check.minPluginVersion;
+    }
+    return check;
+}
+
+}  // namespace navu::plugin2::detail
