@@ -39,18 +39,10 @@ endif()
 
 # Public headers: the headers directly in each public folder. Private
 # headers live in detail/ folders, which are never installed; util/ is
-# internal as a whole. Headers that say "Internal to navuplugin2" at their
-# top are left out as well.
+# internal as a whole.
 function(navu_install_public_headers directory)
   file(GLOB headers ${PROJECT_SOURCE_DIR}/${directory}/*.h)
-  set(public)
-  foreach(header IN LISTS headers)
-    file(STRINGS ${header} internalMarker LIMIT_COUNT 1 LIMIT_INPUT 512 REGEX "Internal to navuplugin2")
-    if(NOT internalMarker)
-      list(APPEND public ${header})
-    endif()
-  endforeach()
-  install(FILES ${public} ${ARGN} DESTINATION ${NAVU_INSTALL_INCLUDEDIR}/${directory} COMPONENT development)
+  install(FILES ${headers} ${ARGN} DESTINATION ${NAVU_INSTALL_INCLUDEDIR}/${directory} COMPONENT development)
 endfunction()
 
 navu_install_public_headers(toolkit)

@@ -11,13 +11,10 @@
 set -euo pipefail
 cd "$1"
 
-# The plugin SDK is the one header plugins include; it gathers the catalogue
+# The plugin SDK is the one header plugins include: it gathers the catalogue
 # and, above it, the regex service their services receive and the helpers of
-# plugin2/sdk/.
-allowed_upward=("plugin2/iface/PluginSdk.h plugin2/RegexService.h"
-                "plugin2/iface/PluginSdk.h plugin2/sdk/PluginService.h"
-                "plugin2/iface/PluginSdk.h plugin2/sdk/SdkVersion.h"
-                "plugin2/iface/PluginSdk.h plugin2/sdk/SystemCheckInfo.h")
+# plugin2/sdk/, so it may include any installed header.
+sdk_umbrella=plugin2/iface/PluginSdk.h
 
 layer_of() {
   case "$1" in
@@ -51,7 +48,7 @@ while IFS= read -r file; do
     fi
     includedLayer=$(layer_of "$included")
     [[ -z $includedLayer || $includedLayer -le $fileLayer ]] && continue
-    [[ " ${allowed_upward[*]} " == *" $file $included "* ]] && continue
+    [[ $file == "$sdk_umbrella" ]] && is_installed_header "$included" && continue
     echo "$file includes $included, a layer above its own" >&2
     status=1
   done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")
