@@ -1,7 +1,9 @@
 #include "plugin2/PluginServiceFactory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "plugin2/PluginManager.h"
@@ -28,6 +30,7 @@ namespace {
 using ServiceMap = std::map<std::string, RegexPluginServiceDescription*>;
 using Candidate = std::pair<ServiceMap::iterator, RegexPluginServiceDescription*>;
 using TypeCandidates = std::map<iface::PluginServiceType, std::vector<Candidate>>;
+using EntriesByPlugin = std::unordered_map<const PluginV2*, std::vector<ServiceMap::iterator>>;
 
 // What a search reads and what tells it that plugin code changed the map.
 struct SearchState {
@@ -68,6 +71,24 @@ const std::string& noPluginName() {
 
 std::string mapKey(const RegexPluginServiceDescription& description) {
     return detail::serviceMapKey(description.getType(), description.getRegex());
+}
+
+void indexEntry(EntriesByPlugin& entriesByPlugin, ServiceMap::iterator entry) {
+    if (const PluginV2* owner = entry->second->getPlugin()) {
+        entriesByPlugin[owner].push_back(entry);
+    }
+}
+
+void unindexEntry(EntriesByPlugin& entriesByPlugin, ServiceMap::iterator entry) {
+    const auto indexed = entriesByPlugin.find(entry->second->getPlugin());
+    if (indexed == entriesByPlugin.end()) {
+        return;
+    }
+    std::vector<ServiceMap::iterator>& entries = indexed->second;
+    entries.erase(std::remove(entries.begin(), entries.end(), entry), entries.end());
+    if (entries.empty()) {
+        entriesByPlugin.erase(indexed);
+    }
 }
 
 // Holds one use of a plugin for a scope.
@@ -251,6 +272,7 @@ PluginServiceFactory::~PluginServiceFactory() {
     pluginManager = nullptr;
     detail::unloadOrphanedLibraries();
     typeCandidates.clear();
+    entriesByPlugin.clear();
     serviceMap.clear();
 }
 
@@ -271,6 +293,7 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
         logMessage(NAVU_LOG_DEBUG, "Nehme Service mit dem Schluessel: ", key, " aus Bibliothek: ", pluginName, " auf.");
         auto [position, inserted] = serviceMap.try_emplace(std::move(key), description);
         if (inserted) {
+            indexEntry(entriesByPlugin, position);
             typeCandidates.clear();
             ++serviceMapChanges;
             continue;
@@ -282,7 +305,9 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
         if (detail::settleDuplicateKey(recordedPlugin != nullptr ? recordedPlugin->getProductVersion() : std::string(),
                                        newPlugin != nullptr ? newPlugin->getProductVersion() : std::string()) ==
             detail::DuplicateKeyOutcome::newReplacesRecorded) {
+            unindexEntry(entriesByPlugin, position);
             position->second = description;
+            indexEntry(entriesByPlugin, position);
             typeCandidates.clear();
             ++serviceMapChanges;
         }
@@ -298,17 +323,21 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
         logMessage(NAVU_LOG_ERROR, "Zu zerstoerendes Plugin ist NULL");
         return;
     }
-    for (auto it = serviceMap.begin(); it != serviceMap.end();) {
-        if (it->second->getPlugin() == plugin) {
-            auto current = it++;
-            logMessage(NAVU_LOG_DEBUG, "PluginZerstoert, loesche Service \"",
-                       detail::serviceTypeName(current->second->getType()), "\" aus Bibliothek: ", plugin->getName());
-            serviceMap.erase(current);
-            typeCandidates.clear();
-            ++serviceMapChanges;
-        } else {
-            ++it;
-        }
+    const auto indexed = entriesByPlugin.find(plugin);
+    if (indexed == entriesByPlugin.end()) {
+        return;
+    }
+    std::vector<ServiceMap::iterator> entries = std::move(indexed->second);
+    entriesByPlugin.erase(indexed);
+    // In key order, as a walk of the whole map meets them.
+    std::sort(entries.begin(), entries.end(),
+              [](ServiceMap::iterator left, ServiceMap::iterator right) { return left->first < right->first; });
+    for (const ServiceMap::iterator entry : entries) {
+        logMessage(NAVU_LOG_DEBUG, "PluginZerstoert, loesche Service \"",
+                   detail::serviceTypeName(entry->second->getType()), "\" aus Bibliothek: ", plugin->getName());
+        serviceMap.erase(entry);
+        typeCandidates.clear();
+        ++serviceMapChanges;
     }
 }
 

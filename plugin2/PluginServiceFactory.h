@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,9 +53,11 @@ public:
     PluginServiceFactory& operator=(const PluginServiceFactory&) = delete;
 
 private:
+    using ServiceMap = std::map<std::string, RegexPluginServiceDescription*>;
+
     PluginServiceFactory();
 
-    std::map<std::string, RegexPluginServiceDescription*> serviceMap;
+    ServiceMap serviceMap;
     PluginManager* pluginManager = nullptr;  // owned
     // The descriptions of each searched type in map-key order, each with its
     // map entry, so that a search reads one array instead of walking the
@@ -65,6 +68,9 @@ private:
                                    RegexPluginServiceDescription*>>>
         typeCandidates;
     std::uint64_t serviceMapChanges = 0;
+    // The map entries whose description belongs to each plugin, so that
+    // forgetting a plugin touches its own entries only.
+    std::unordered_map<const PluginV2*, std::vector<ServiceMap::iterator>> entriesByPlugin;
 };
 
 #define NAVU_SERVICE_TYPE_EXTERN_INSTANCE(enumerator, value, interface, shortName) \

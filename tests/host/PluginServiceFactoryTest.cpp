@@ -130,6 +130,45 @@ TEST(PluginServiceFactory, DestroyedWinnerLeavesItsKeyEmptyEvenWhileTheLoserLive
     EXPECT_EQ(PluginServiceFactory::createService<ISelectListService>("ESt_1"), nullptr);
 }
 
+TEST(PluginServiceFactory, DestroyedPluginTakesExactlyItsOwnEntriesInKeyOrder) {
+    PluginTree tree;
+    tree.addPlugin("checkGood", "plugins2/checkA.dll");
+    tree.addPlugin("checkGoodNewer", "plugins2/checkB.dll");
+    tree.addPlugin("checkMulti", "plugins2/checkM.dll");
+    useHomeDir(tree.root());
+    PluginServiceFactory* factory = PluginServiceFactory::getInstance();
+    PluginManager& manager = factory->getPluginManager();
+    navutest::RecordingObserver observer;
+    manager.addObserver(&observer);
+    manager.registerPlugins("");
+    manager.removeObserver(&observer);
+    ASSERT_EQ(observer.instantiated.size(), 3u);
+    navu::plugin2::PluginV2* loser = observer.instantiated[0];
+    navu::plugin2::PluginV2* multi = observer.instantiated[2];
+
+    LogCapture log{NAVU_LOG_DEBUG};
+    factory->pluginDestroyed(loser, true);
+    EXPECT_TRUE(log.lines().empty());
+    std::unique_ptr<ISelectListService> winning(PluginServiceFactory::createService<ISelectListService>("ESt_1"));
+    EXPECT_EQ(entriesOf(winning.get()), (std::vector<std::string>{"checkGoodNewer", "list"}));
+    winning.reset();
+
+    // Announced as Multi_A, Multi_P, Multi_B, Multi_U.
+    LogCapture destroyedLog{NAVU_LOG_DEBUG};
+    factory->pluginDestroyed(multi, true);
+    EXPECT_EQ(destroyedLog.texts(),
+              (std::vector<std::string>{
+                  "PluginZerstoert, loesche Service \"NAVU_SELECTLIST_SERVICE\" aus Bibliothek: checkM.dll",
+                  "PluginZerstoert, loesche Service \"NAVU_SELECTLIST_SERVICE\" aus Bibliothek: checkM.dll",
+                  "PluginZerstoert, loesche Service \"PROCESSINGINFO_SERVICE\" aus Bibliothek: checkM.dll",
+                  "PluginZerstoert, loesche Service \"UNBEKANNT\" aus Bibliothek: checkM.dll",
+              }));
+    EXPECT_EQ(PluginServiceFactory::createService<ISelectListService>("Multi_B1"), nullptr);
+    EXPECT_EQ(entriesOf(std::unique_ptr<ISelectListService>(
+                            PluginServiceFactory::createService<ISelectListService>("ESt_1")).get()),
+              (std::vector<std::string>{"checkGoodNewer", "list"}));
+}
+
 TEST(PluginServiceFactory, TriesCompetentDescriptionsInKeyOrderUntilOneYieldsAService) {
     PluginTree tree;
     tree.addPlugin("checkPatternB", "plugins2/checkB.dll");
