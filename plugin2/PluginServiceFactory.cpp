@@ -10,6 +10,7 @@
 #include "plugin2/PluginV2.h"
 #include "plugin2/RegexPluginServiceDescription.h"
 #include "plugin2/RegexService.h"
+#include "plugin2/detail/CompetencePattern.h"
 #include "plugin2/detail/FunctionSymbol.h"
 #include "plugin2/detail/FunctionTrace.h"
 #include "plugin2/detail/LibraryLock.h"
@@ -197,6 +198,10 @@ iface::IService* searchService(SearchState state, iface::PluginServiceType type,
 iface::IService* createServiceOfType(SearchState state, PluginManager& manager, iface::PluginServiceType type,
                                      const std::string& key) {
     detail::unloadOrphanedLibraries();
+    // Refused once here rather than by every description it would be checked against.
+    if (!detail::acceptsServiceKey(key)) {
+        return nullptr;
+    }
     if (iface::IService* service = searchService(state, type, key)) {
         return service;
     }

@@ -2,6 +2,8 @@
 
 #include <boost/xpressive/xpressive_dynamic.hpp>
 
+#include "plugin2/PluginV2.h"
+#include "plugin2/detail/CompetencePattern.h"
 #include "plugin2/detail/FunctionTrace.h"
 
 namespace navu::plugin2 {
@@ -55,22 +57,6 @@ bool beginsWith(const std::string& key, const std::string& prefix, const std::ct
     return true;
 }
 
-// Compiling through one compiler per thread spares each pattern the set-up
-// of a compiler and its traits, about half of a short pattern's compile time.
-// A compiler keeps named rules, so a pattern that names or uses one ("(?$")
-// gets a compiler of its own; a changed global locale is taken over first.
-xpressive::sregex compiledPattern(const std::string& pattern) {
-    if (pattern.find("(?$") != std::string::npos) {
-        return xpressive::sregex::compile(pattern, xpressive::regex_constants::icase);
-    }
-    thread_local xpressive::sregex_compiler compiler;
-    const std::locale global;
-    if (compiler.getloc() != global) {
-        compiler.imbue(global);
-    }
-    return compiler.compile(pattern, xpressive::regex_constants::icase);
-}
-
 }  // namespace
 
 RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServiceType type,
@@ -81,7 +67,7 @@ RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServic
       literalPrefix(literalPrefixOf(regex)),
       serviceFactoryName(serviceFactoryName),
       regex(regex),
-      compiledRegex(std::make_shared<const xpressive::sregex>(compiledPattern(regex))),
+      compiledRegex(std::make_shared<const detail::CompetencePattern>(regex)),
       systemCheckInfo(systemCheckInfo) {
     // The compiler took its case folding from the global locale, as patternLocale did.
     caseFolding = &std::use_facet<std::ctype<char>>(patternLocale);
@@ -95,7 +81,7 @@ const std::string& RegexPluginServiceDescription::getRegex() const { return rege
 
 const std::string& RegexPluginServiceDescription::getSystemCheckInfo() const { return systemCheckInfo; }
 
-const xpressive::sregex& RegexPluginServiceDescription::getCompiledRegex() const { return *compiledRegex; }
+const xpressive::sregex& RegexPluginServiceDescription::getCompiledRegex() const { return compiledRegex->compiled(); }
 
 PluginV2* RegexPluginServiceDescription::getPlugin() { return plugin; }
 
@@ -103,13 +89,24 @@ void RegexPluginServiceDescription::setPlugin(PluginV2* newPlugin) { plugin = ne
 
 bool RegexPluginServiceDescription::checkCompetence(const std::string& key) const {
     detail::FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::RegexPluginServiceDescription::checkCompetence");
-    if (!beginsWith(key, literalPrefix, *caseFolding)) {
+    if (!beginsWith(key, literalPrefix, *caseFolding) || compiledRegex->wasAbandoned()) {
         return false;
     }
-    // A results object reused per thread keeps the match free of allocations;
-    // it holds nothing of this description after the call.
-    thread_local xpressive::smatch results;
-    return xpressive::regex_match(key, results, *compiledRegex);
+    switch (compiledRegex->check(key)) {
+    case detail::CompetenceOutcome::competent:
+        return true;
+    case detail::CompetenceOutcome::notCompetent:
+        return false;
+    case detail::CompetenceOutcome::keyRefused:
+        detail::acceptsServiceKey(key);
+        return false;
+    case detail::CompetenceOutcome::abandoned:
+        break;
+    }
+    detail::logMessage(NAVU_LOG_ERROR, "Die Kompetenzpruefung mit dem Muster \"", regex, "\" des Plugins \"",
+                       plugin != nullptr ? plugin->getName() : std::string(),
+                       "\" ueberschreitet ihre Grenzen und wird abgebrochen; der Service wird nicht mehr geprueft.");
+    return false;
 }
 
 }  // namespace navu::plugin2

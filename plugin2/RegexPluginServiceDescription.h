@@ -13,6 +13,10 @@ namespace navu::plugin2 {
 
 class PluginV2;
 
+namespace detail {
+class CompetencePattern;
+}
+
 // One service a plugin announced: its type, the exported function that
 // creates it, its competence pattern and free system check information. The
 // pattern is compiled once, case-insensitive; copies share the compiled form.
@@ -33,6 +37,10 @@ public:
     void setPlugin(PluginV2* plugin);
 
     // True when the pattern matches the whole of `key`, letters in any case.
+    // A key that can be no service key (detail::acceptsServiceKey) is refused
+    // with a message. A check that exceeds the bounds of
+    // detail::CompetencePattern answers false and logs once; from then on
+    // every check of this description answers false.
     bool checkCompetence(const std::string& key) const;
 
 private:
@@ -46,7 +54,7 @@ private:
     const std::ctype<char>* caseFolding = nullptr;
     std::string serviceFactoryName;
     std::string regex;
-    std::shared_ptr<const boost::xpressive::sregex> compiledRegex;
+    std::shared_ptr<const detail::CompetencePattern> compiledRegex;
     std::string systemCheckInfo;
     std::locale patternLocale;
 };

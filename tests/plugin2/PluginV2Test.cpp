@@ -136,14 +136,17 @@ TEST_F(PluginRecordInitialisation, PluginWithoutVersionsFailsTheVersionCheck) {
     EXPECT_FALSE(library.isLoaded());
 }
 
+// The second pattern compiles in the engine but refers back to a group it does not have.
 TEST_F(PluginRecordInitialisation, PatternThatDoesNotCompilePassesOutAfterTheUnload) {
-    const std::string path = tree.addPlugin("checkBadPattern", "checkBadPattern.dll");
-    TestablePluginV2 record;
-    SharedLib library(path, false);
-    EXPECT_THROW(record.initialize(library), std::exception);
-    EXPECT_TRUE(record.getRegexPluginServiceDescriptions().empty());
-    EXPECT_FALSE(library.isLoaded());
-    EXPECT_FALSE(navutest::isMapped(path));
+    for (const char* plugin : {"checkBadPattern", "checkBadBackReference"}) {
+        const std::string path = tree.addPlugin(plugin, std::string(plugin) + ".dll");
+        TestablePluginV2 record;
+        SharedLib library(path, false);
+        EXPECT_THROW(record.initialize(library), std::exception) << plugin;
+        EXPECT_TRUE(record.getRegexPluginServiceDescriptions().empty());
+        EXPECT_FALSE(library.isLoaded());
+        EXPECT_FALSE(navutest::isMapped(path));
+    }
 }
 
 // The library is unloaded before the exception reaches the caller, so what

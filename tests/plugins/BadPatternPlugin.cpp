@@ -1,8 +1,13 @@
-// Announces a service whose competence pattern does not compile.
+// Announces a service whose competence pattern BAD_PATTERN (default: an
+// unbalanced parenthesis) the library refuses to compile.
 
 #include <list>
 
 #include "plugin2/iface/PluginEntryPoints.h"
+
+#ifndef BAD_PATTERN
+#define BAD_PATTERN "ESt_(2025"
+#endif
 
 using namespace navu::plugin2::iface;
 
@@ -10,6 +15,6 @@ void navu_plugin_get_types(std::list<NavuPluginVersion>* types) { types->push_ba
 
 bool navu_plugin2_initialize(IPluginV2* plugin) {
     plugin->setVersion("23.0.0.0", "1.0.0.0", "23.0.0.0");
-    plugin->addRegexPluginServiceDescription(NAVU_SELECTLIST_SERVICE, "createA", "ESt_(2025", "");
+    plugin->addRegexPluginServiceDescription(NAVU_SELECTLIST_SERVICE, "createA", BAD_PATTERN, "");
     return true;
 }

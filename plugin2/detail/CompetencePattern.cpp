@@ -1,0 +1,203 @@
+#include "plugin2/detail/CompetencePattern.h"
+
+#include <cstring>
+#include <exception>
+
+#include "plugin2/detail/LibraryLog.h"
+
+namespace navu::plugin2::detail {
+
+namespace {
+
+namespace xpressive = boost::xpressive;
+
+// What the check running on this thread may still spend: comparisons (0 while
+// none runs, so that compiling counts nothing) and the lowest frame address.
+// Plain values, so that no thread exit has anything to destroy.
+thread_local std::uint32_t stepsLeft = 0;
+thread_local std::uintptr_t stackFloor = 0;
+// The highest group number a back-reference names in the pattern compiling on this thread.
+thread_local int highestBackReference = 0;
+
+struct BoundsExceeded {};
+
+bool isServiceKey(const std::string& key) {
+    return key.size() <= maxServiceKeyLength && std::memchr(key.data(), '\0', key.size()) == nullptr;
+}
+
+// The stack is looked at every 16 comparisons; between two, the engine
+// recurses at most a few frames per comparison.
+constexpr std::uint32_t stackCheckInterval = 16;
+static_assert(competenceCheckSteps % stackCheckInterval == 0, "the last step must reach a checkpoint");
+
+[[gnu::noinline, gnu::cold]] void checkpoint() {
+    if (stepsLeft == 0 || reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < stackFloor) {
+        throw BoundsExceeded{};
+    }
+}
+
+inline void countStep() {
+    std::uint32_t& left = stepsLeft;
+    if (left != 0 && --left % stackCheckInterval == 0) {
+        checkpoint();
+    }
+}
+
+// The default traits with every per-character call of the engine counted:
+// whatever the engine does with a key character passes here, but for the
+// "any character" of '.', which compiledPattern avoids where it could recurse.
+class BoundedTraits : public xpressive::cpp_regex_traits<char> {
+    using Base = xpressive::cpp_regex_traits<char>;
+
+public:
+    explicit BoundedTraits(const std::locale& locale = std::locale()) : Base(locale) {}
+
+    char translate(char character) const {
+        countStep();
+        return Base::translate(character);
+    }
+    char translate_nocase(char character) const {
+        countStep();
+        return Base::translate_nocase(character);
+    }
+    bool in_range(char first, char last, char character) const {
+        countStep();
+        return Base::in_range(first, last, character);
+    }
+    bool in_range_nocase(char first, char last, char character) const {
+        countStep();
+        return Base::in_range_nocase(first, last, character);
+    }
+    bool isctype(char character, char_class_type mask) const {
+        countStep();
+        return Base::isctype(character, mask);
+    }
+};
+
+// Sets the bounds of one check on this thread and clears them after it.
+class ScopedBounds {
+public:
+    ScopedBounds() {
+        const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        stackFloor = frame > competenceCheckStack ? frame - competenceCheckStack : 0;
+        stepsLeft = competenceCheckSteps;
+    }
+    ~ScopedBounds() { stepsLeft = 0; }
+    ScopedBounds(const ScopedBounds&) = delete;
+    ScopedBounds& operator=(const ScopedBounds&) = delete;
+};
+
+}  // namespace
+
+}  // namespace navu::plugin2::detail
+
+namespace boost::xpressive::detail {
+
+// Every back-reference of a pattern compiled with the bounded traits is built
+// here: the engine reads the group a back-reference names without checking
+// that the pattern has it, so compiledPattern compares the highest one with
+// the groups the whole pattern ends up with.
+template <>
+inline sequence<std::string::const_iterator>
+make_backref_xpression<std::string::const_iterator, navu::plugin2::detail::BoundedTraits>(
+    int markNumber, regex_constants::syntax_option_type flags, const navu::plugin2::detail::BoundedTraits& traits) {
+    using Traits = navu::plugin2::detail::BoundedTraits;
+    using Iterator = std::string::const_iterator;
+    if (markNumber > navu::plugin2::detail::highestBackReference) {
+        navu::plugin2::detail::highestBackReference = markNumber;
+    }
+    if (0 != (regex_constants::icase_ & flags)) {
+        return make_dynamic<Iterator>(mark_matcher<Traits, mpl::true_>(markNumber, traits));
+    }
+    return make_dynamic<Iterator>(mark_matcher<Traits, mpl::false_>(markNumber, traits));
+}
+
+}  // namespace boost::xpressive::detail
+
+namespace navu::plugin2::detail {
+
+namespace {
+
+// A '.' compiled as "any character but NUL" passes the traits, and so the
+// bounds, for every character it consumes; the plain "any character" does
+// not, and in a repeated group it would recurse and backtrack uncounted. Keys
+// never hold a NUL byte, so both match the same keys. A final ".*" or ".+"
+// matches the rest of the key at once and never backtracks: a pattern whose
+// only '.' it is keeps the engine's fast skip to the end of the key.
+bool needsCountedDot(const std::string& pattern) {
+    const std::size_t dot = pattern.find('.');
+    if (dot == std::string::npos) {
+        return false;
+    }
+    const bool onlyFinalRepeat = dot + 2 == pattern.size() && (pattern[dot + 1] == '*' || pattern[dot + 1] == '+');
+    return !onlyFinalRepeat;
+}
+
+xpressive::sregex compiledPattern(const std::string& pattern) {
+    xpressive::regex_constants::syntax_option_type flags = xpressive::regex_constants::icase;
+    if (needsCountedDot(pattern)) {
+        flags = flags | xpressive::regex_constants::not_dot_null;
+    }
+    highestBackReference = 0;
+    xpressive::regex_compiler<std::string::const_iterator, BoundedTraits> compiler;
+    xpressive::sregex compiled = compiler.compile(pattern, flags);
+    if (highestBackReference > static_cast<int>(compiled.mark_count())) {
+        throw xpressive::regex_error(xpressive::regex_constants::error_subreg,
+                                     "back-reference to a group the pattern does not have");
+    }
+    return compiled;
+}
+
+CompetenceOutcome matchWithinBounds(const xpressive::sregex& regex, const std::string& key,
+                                    xpressive::smatch& results) {
+    const ScopedBounds bounds;
+    try {
+        return xpressive::regex_match(key, results, regex) ? CompetenceOutcome::competent
+                                                           : CompetenceOutcome::notCompetent;
+    } catch (const BoundsExceeded&) {
+    } catch (const std::exception&) {
+        // The engine's own failures, such as a named rule the pattern never defined.
+    }
+    return CompetenceOutcome::abandoned;
+}
+
+}  // namespace
+
+CompetencePattern::CompetencePattern(const std::string& pattern) : regex(compiledPattern(pattern)) {}
+
+const xpressive::sregex& CompetencePattern::compiled() const { return regex; }
+
+bool CompetencePattern::wasAbandoned() const { return abandoned.load(std::memory_order_relaxed); }
+
+CompetenceOutcome CompetencePattern::check(const std::string& key) const {
+    if (!isServiceKey(key)) {
+        return CompetenceOutcome::keyRefused;
+    }
+    CompetenceOutcome outcome;
+    if (resultsInUse.test_and_set(std::memory_order_acquire)) {
+        xpressive::smatch ownResults;
+        outcome = matchWithinBounds(regex, key, ownResults);
+    } else {
+        outcome = matchWithinBounds(regex, key, results);
+        resultsInUse.clear(std::memory_order_release);
+    }
+    if (outcome == CompetenceOutcome::abandoned) {
+        abandoned.store(true, std::memory_order_relaxed);
+    }
+    return outcome;
+}
+
+bool acceptsServiceKey(const std::string& key) {
+    if (isServiceKey(key)) {
+        return true;
+    }
+    if (key.size() > maxServiceKeyLength) {
+        logMessage(NAVU_LOG_ERROR, "Der Service-Schluessel wird abgelehnt: er ist ", key.size(),
+                   " Zeichen lang, erlaubt sind hoechstens ", maxServiceKeyLength, ".");
+    } else {
+        logMessage(NAVU_LOG_ERROR, "Der Service-Schluessel wird abgelehnt: er enthaelt ein Nullzeichen.");
+    }
+    return false;
+}
+
+}  // namespace navu::plugin2::detail
