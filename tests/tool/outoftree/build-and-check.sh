@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix, builds the example plugin
-# checkUSt.dll out of tree against the installed package, and runs the
-# installed tool's list and doctor on the plugin directory that results.
-# Usage: build-and-check.sh CMAKE BUILD_DIR PROJECT_DIR EXAMPLES_DIR WORK_DIR CXX [CXX_FLAGS]
+# checkUSt.dll out of tree against the installed package, runs the installed
+# tool's list and doctor on the plugin directory that results, and builds and
+# runs the host of docs/hosting.md on it.
+# Usage: build-and-check.sh CMAKE BUILD_DIR PROJECT_DIR SOURCE_DIR WORK_DIR CXX [CXX_FLAGS]
 # For a cross build (Windows DLLs run under wine) the environment names the
 # toolchain file in NAVU_TOOLCHAIN_FILE and the emulator in NAVU_EMULATOR.
 set -euo pipefail
-cmake=$1 build=$2 project=$3 examples=$4 work=$5 cxx=$6 flags=${7:-}
+cmake=$1 build=$2 project=$3 source=$4 work=$5 cxx=$6 flags=${7:-}
+examples=$source/plugins
 toolchain=${NAVU_TOOLCHAIN_FILE:-} emulator=${NAVU_EMULATOR:-}
 
 rm -rf "$work"
@@ -16,7 +18,7 @@ linkFlags=()
 if [[ $flags == *-fsanitize=* ]]; then
   # The installed libraries carry the sanitizer runtime's references.
   sanitizers=$(grep -o -- '-fsanitize=[^ ]*' <<<"$flags" | head -n 1)
-  linkFlags=(-DCMAKE_MODULE_LINKER_FLAGS="$sanitizers")
+  linkFlags=(-DCMAKE_MODULE_LINKER_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers")
 fi
 crossOptions=()
 if [[ -n $toolchain ]]; then
@@ -101,5 +103,28 @@ Service found.
   System check:        Formular: USt; Jahre: 2024,2025
   Available:           yes" \
   --plugin-dir "$plugins" resolve --type selectlist USt_2025_Voranmeldung
+
+# The host as docs/hosting.md shows it, built like the plugin; it prints the
+# plugin's list "Steuersatz". Under wine it finds the installed DLLs through
+# WINEPATH, as a Windows program finds those beside it.
+extract=$source/tests/package/extract-code-block.sh
+mkdir -p "$work/host"
+"$extract" "$source/docs/hosting.md" "// host.cpp" >"$work/host/host.cpp"
+"$extract" "$source/docs/hosting.md" "# CMakeLists.txt" >"$work/host/CMakeLists.txt"
+"$cmake" -S "$work/host" -B "$work/host-build" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" "${linkFlags[@]}" "${crossOptions[@]}" \
+  >"$work/host-configure.log"
+"$cmake" --build "$work/host-build" >"$work/host-build.log"
+if [[ -n $emulator ]]; then
+  hostOutput=$(WINEPATH=$(winepath -w "$work/prefix/bin") $emulator "$work/host-build/myhost.exe" \
+    "$(winepath -w "$work/build")" 2>&1 | tr -d '\r') && hostStatus=0 || hostStatus=$?
+else
+  hostOutput=$("$work/host-build/myhost" "$work/build" 2>&1) && hostStatus=0 || hostStatus=$?
+fi
+if [[ $hostStatus != 0 || $hostOutput != $'19\n7\n0' ]]; then
+  echo "FAIL: the documented host (status $hostStatus) printed:" >&2
+  echo "$hostOutput" >&2
+  status=1
+fi
 
 exit $status
