@@ -69,11 +69,11 @@ std::uint64_t FileSystemObject::getSize() const {
 }
 
 std::vector<std::string> FileSystemObject::listFiles() const {
-    return listEntries(EntryKind::RegularFile);
+    return listEntries(EntryKind::regularFile);
 }
 
 std::vector<std::string> FileSystemObject::listDirectories() const {
-    return listEntries(EntryKind::Directory);
+    return listEntries(EntryKind::directory);
 }
 
 std::vector<std::string> FileSystemObject::listEntries(EntryKind kind) const {
@@ -89,7 +89,7 @@ std::vector<std::string> FileSystemObject::listEntries(EntryKind kind) const {
         // status() follows symbolic links; a dangling one fails and is skipped.
         std::error_code statusError;
         const fs::file_status status = entry->status(statusError);
-        const bool wanted = kind == EntryKind::RegularFile ? fs::is_regular_file(status) : fs::is_directory(status);
+        const bool wanted = kind == EntryKind::regularFile ? fs::is_regular_file(status) : fs::is_directory(status);
         if (!statusError && wanted) {
             names.push_back(entry->path().filename().string());
         }

@@ -41,7 +41,7 @@ public:
     std::string getLastError() const override;
 
 private:
-    enum class EntryKind { RegularFile, Directory };
+    enum class EntryKind { regularFile, directory };
 
     std::vector<std::string> listEntries(EntryKind kind) const;
     bool writeFile(const std::string& content, bool append);

@@ -9,10 +9,10 @@ namespace navu::navuutil::common {
 namespace {
 
 enum class ParseState {
-    BeforeList,     // waiting for the level-0 opening
-    BetweenEntries, // waiting for the region that opens an entry
-    InKey,          // the entry's first value is its key
-    InValues        // every further value belongs to the entry
+    beforeList,     // waiting for the level-0 opening
+    betweenEntries, // waiting for the region that opens an entry
+    inKey,          // the entry's first value is its key
+    inValues        // every further value belongs to the entry
 };
 
 }  // namespace
@@ -20,29 +20,29 @@ enum class ParseState {
 DataStringMap parseDataString(const std::string& text) {
     DataStringMap entries;
     DataStringReader reader(text);
-    ParseState state = ParseState::BeforeList;
+    ParseState state = ParseState::beforeList;
     std::string key;
     std::vector<std::string> values;
     for (DataStringToken token = reader.nextToken(); token != DATASTRING_END; token = reader.nextToken()) {
         switch (state) {
-        case ParseState::BeforeList:
+        case ParseState::beforeList:
             if (token == DATASTRING_SEPARATOR_LEVEL_0) {
-                state = ParseState::BetweenEntries;
+                state = ParseState::betweenEntries;
             }
             break;
-        case ParseState::BetweenEntries:
+        case ParseState::betweenEntries:
             if (token == DATASTRING_SEPARATOR_LEVEL_1) {
-                state = ParseState::InKey;
+                state = ParseState::inKey;
             }
             break;
-        case ParseState::InKey:
+        case ParseState::inKey:
             if (token == DATASTRING_VALUE) {
                 key = reader.takeToken();
             } else if (token == DATASTRING_SEPARATOR_LEVEL_1) {
-                state = ParseState::InValues;
+                state = ParseState::inValues;
             }
             break;
-        case ParseState::InValues:
+        case ParseState::inValues:
             if (token == DATASTRING_VALUE) {
                 values.push_back(reader.takeToken());
             } else if (token == DATASTRING_SEPARATOR_LEVEL_0) {
@@ -54,7 +54,7 @@ DataStringMap parseDataString(const std::string& text) {
                 values.clear();
                 values.reserve(valueCount);
                 key.clear();
-                state = ParseState::BetweenEntries;
+                state = ParseState::betweenEntries;
             }
             break;
         }
