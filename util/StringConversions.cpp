@@ -83,9 +83,7 @@ std::optional<int> readInteger(const std::string& text) {
 }
 
 std::optional<unsigned int> readSize(const std::string& text) {
-    if (!text.empty() && text[0] == '-') {
-        return std::nullopt;
-    }
+    // The negative limit 0 lets "-0" through as 0, as toInteger reads it.
     const std::optional<SignedMagnitude> number = readDecimal(text, UINT_MAX, 0);
     if (!number) {
         return std::nullopt;

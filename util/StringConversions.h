@@ -41,9 +41,10 @@ bool toBoolean(const std::string& text);
 // other text.
 int toInteger(const std::string& text);
 
-// Decimal digits with an optional leading "+" and nothing else; a number
-// above the range of unsigned int throws boost::bad_lexical_cast, as does any
-// other text, a leading "-" included.
+// Decimal digits with an optional leading "+" or "-" and nothing else; a
+// number above the range of unsigned int throws boost::bad_lexical_cast, as
+// does a negative one and any other text. Zero read with a "-" is 0, as
+// toInteger reads it.
 unsigned int toSize(const std::string& text);
 
 // The readers above, answering `defaultValue` for a text they do not accept.

@@ -220,6 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"SizeDigits", "maxInputSize", {"007"}, reading(&ProcessingInfoService::maxInputSize), "7"},
         ValueCase{"SizeWithBlank", "maxInputSize", {"1024 "}, reading(&ProcessingInfoService::maxInputSize), "62914560"},
         ValueCase{"SizeWithUnit", "maxInputSize", {"60MB"}, reading(&ProcessingInfoService::maxInputSize), "62914560"},
+        ValueCase{"SizeNegativeZero", "maxInputSize", {"-00"}, reading(&ProcessingInfoService::maxInputSize), "0"},
         ValueCase{"SizeNegative", "maxInputSize", {"-1"}, reading(&ProcessingInfoService::maxInputSize), "62914560"},
         ValueCase{"SizeTooLarge", "maxInputSize", {"4294967296"}, reading(&ProcessingInfoService::maxInputSize),
                   "62914560"},

@@ -198,8 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, SizeReading,
     ::testing::Values(SizeCase{"62914560", 0, 62914560u}, SizeCase{"+5", 0, 5u}, SizeCase{"0", 9, 0u},
                       SizeCase{"4294967295", 9, UINT_MAX}, SizeCase{"0004294967295", 9, UINT_MAX},
+                      // zero with a sign reads as toInteger reads it
+                      SizeCase{"-0", 9, 0u}, SizeCase{"-00", 9, 0u}, SizeCase{"-000", 9, 0u}, SizeCase{"+0", 9, 0u},
                       // not accepted: the default, never a wrapped number
-                      SizeCase{"1.5", 9, 9u}, SizeCase{"-1", 9, 9u}, SizeCase{"-0", 9, 9u},
+                      SizeCase{"1.5", 9, 9u}, SizeCase{"-1", 9, 9u}, SizeCase{"-01", 9, 9u}, SizeCase{"-", 9, 9u},
                       SizeCase{"4294967296", 9, 9u}, SizeCase{"18446744073709551615", 9, 9u}, SizeCase{"+", 9, 9u},
                       SizeCase{"", 9, 9u}, SizeCase{" 5", 9, 9u}, SizeCase{"5 MB", 9, 9u}));
 
@@ -218,6 +220,7 @@ TEST(StringConversions, ThrowingReadersReportSourceAndTargetType) {
     EXPECT_FALSE(toBoolean("NO"));
     EXPECT_EQ(toInteger("-12"), -12);
     EXPECT_EQ(toSize("12"), 12u);
+    EXPECT_EQ(toSize("-0"), 0u);
 
     for (const char* text : {"", "2", "yes!"}) {
         expectConversionError([](const std::string& value) { toBoolean(value); }, text, typeid(bool));
