@@ -219,6 +219,12 @@ void PluginV2::notifyUse() {
                     logMessage(NAVU_LOG_WARNING, "Konnte Onload-Funktion in Bibliothek: ", libraryName, " nicht laden.");
                 }
             }
+        } else if (sharedLib->isFileChanged()) {
+            // What was registered is no longer there: whatever lies there now
+            // has passed neither the protocol nor the version check.
+            logMessage(NAVU_LOG_ERROR, "PluginV2  Die Bibliothek ", libraryName,
+                       " wurde seit ihrer Registrierung ersetzt oder veraendert und wird erst nach einer neuen "
+                       "Registrierung wieder geladen");
         } else {
             logMessage(NAVU_LOG_WARNING, "Konnte Bibliothek: ", libraryName, " nicht laden: ",
                        sharedLib->getLastError());

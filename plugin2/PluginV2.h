@@ -48,7 +48,9 @@ public:
     void setOnLoadFuncName(const std::string& name) override;
     void setOnUnloadFuncName(const std::string& name) override;
     // Takes one use; the first use loads the library if needed and calls the
-    // on-load function. Without a library handle nothing is counted.
+    // on-load function. A library file replaced or changed since the
+    // registration is not loaded (level-4 message); the use is counted all
+    // the same. Without a library handle nothing is counted.
     void notifyUse() override;
     // Gives one use back; the count never goes below 0 and nothing is unloaded.
     void release() override;

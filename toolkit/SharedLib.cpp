@@ -34,7 +34,8 @@ bool SharedLib::load() {
         lastError = "Kein Bibliothekspfad angegeben";
         return false;
     }
-    handle = detail::openLibrary(path, lastError);
+    fileChanged = false;
+    handle = detail::openLibrary(path, loadedFile, fileChanged, lastError);
     return handle != nullptr;
 }
 
@@ -82,6 +83,10 @@ void* SharedLib::getSymbol(const std::string& name) const {
 
 const std::string& SharedLib::getName() const {
     return path;
+}
+
+bool SharedLib::isFileChanged() const {
+    return fileChanged;
 }
 
 }  // namespace navu::tools

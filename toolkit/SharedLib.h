@@ -1,9 +1,11 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "toolkit/FileIdentity.h"
 #include "toolkit/ToolsExport.h"
 
 namespace navu::tools {
@@ -23,7 +25,9 @@ public:
     SharedLib& operator=(const SharedLib&) = delete;
 
     // Loads the library (resolving every symbol now, keeping them local to
-    // it). True when the library is loaded afterwards.
+    // it). True when the library is loaded afterwards. Once a load has
+    // succeeded, the handle loads that same file only: a file replaced or
+    // changed since is refused (where the platform tells files apart).
     bool load();
     // Unloads the library. True when it is not loaded afterwards: unloading a
     // library that is not loaded does nothing and succeeds.
@@ -34,6 +38,10 @@ public:
     void* getSymbol(const std::string& name) const;
     // The path the handle was made with.
     const std::string& getName() const;
+    // Whether the last load was refused because the file changed: it is no
+    // longer the one the handle loaded first, or it was replaced while the
+    // loader opened it.
+    bool isFileChanged() const;
 
 private:
     struct CachedSymbol {
@@ -49,6 +57,9 @@ private:
     // Emptied when the library is unloaded.
     mutable std::vector<CachedSymbol> cachedSymbols;
     mutable std::mutex cachedSymbolsMutex;
+    // The file the first successful load read, and whether the last load found another.
+    std::optional<FileIdentity> loadedFile;
+    bool fileChanged = false;
 };
 
 }  // namespace navu::tools

@@ -85,6 +85,69 @@ std::size_t loadableEnd(const std::string& fileStem) {
     return end;
 }
 
+ElfPluginEdit::ElfPluginEdit(const std::string& fileStem) : fileStem(fileStem), fileBytes(builtPluginBytes(fileStem)) {
+    if (fileBytes.size() < sizeof header || fileBytes[EI_CLASS] != ELFCLASS64) {
+        throw std::runtime_error("not a 64-bit ELF file: " + fileStem);
+    }
+    std::memcpy(&header, fileBytes.data(), sizeof header);
+    programHeaders.resize(header.e_phnum);
+    std::memcpy(programHeaders.data(), fileBytes.data() + header.e_phoff, programHeaders.size() * sizeof(Elf64_Phdr));
+    const Elf64_Phdr& dynamic = segment(PT_DYNAMIC);
+    dynamicOffset = dynamic.p_offset;
+    dynamicEntries.resize(dynamic.p_filesz / sizeof(Elf64_Dyn));
+    std::memcpy(dynamicEntries.data(), fileBytes.data() + dynamicOffset, dynamicEntries.size() * sizeof(Elf64_Dyn));
+}
+
+Elf64_Phdr& ElfPluginEdit::segment(std::uint32_t type, unsigned occurrence) {
+    for (Elf64_Phdr& programHeader : programHeaders) {
+        if (programHeader.p_type == type && occurrence-- == 0) {
+            return programHeader;
+        }
+    }
+    throw std::runtime_error("no such program header: " + std::to_string(type));
+}
+
+Elf64_Dyn& ElfPluginEdit::entry(std::int64_t tag) {
+    for (Elf64_Dyn& dynamicEntry : dynamicEntries) {
+        if (dynamicEntry.d_tag == tag) {
+            return dynamicEntry;
+        }
+    }
+    throw std::runtime_error("no such dynamic entry: " + std::to_string(tag));
+}
+
+void ElfPluginEdit::remove(std::int64_t tag) {
+    for (auto it = dynamicEntries.begin(); it != dynamicEntries.end(); ++it) {
+        if (it->d_tag == tag) {
+            dynamicEntries.erase(it);
+            dynamicEntries.push_back(Elf64_Dyn{DT_NULL, {0}});
+            return;
+        }
+    }
+    throw std::runtime_error("no such dynamic entry: " + std::to_string(tag));
+}
+
+std::string ElfPluginEdit::bytes() const {
+    // Only what was changed is written, so that a test may cut or overwrite
+    // the content itself.
+    std::string edited = fileBytes;
+    const std::string original = builtPluginBytes(fileStem);
+    const auto writeChanged = [&](std::uint64_t offset, const void* data, std::size_t size) {
+        if (original.compare(offset, size, static_cast<const char*>(data), size) != 0) {
+            std::memcpy(&edited[offset], data, size);
+        }
+    };
+    writeChanged(header.e_phoff, programHeaders.data(), programHeaders.size() * sizeof(Elf64_Phdr));
+    writeChanged(dynamicOffset, dynamicEntries.data(), dynamicEntries.size() * sizeof(Elf64_Dyn));
+    return edited;
+}
+
+std::string editedPlugin(const std::string& fileStem, const std::function<void(ElfPluginEdit&)>& edit) {
+    ElfPluginEdit plugin(fileStem);
+    edit(plugin);
+    return plugin.bytes();
+}
+
 std::string pluginForAnotherArchitecture(const std::string& fileStem) {
     std::string bytes = builtPluginBytes(fileStem);
 #if defined(__aarch64__)

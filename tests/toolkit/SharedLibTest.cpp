@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -115,5 +117,55 @@ INSTANTIATE_TEST_SUITE_P(
                       // An empty name would otherwise open the main program.
                       LoadFailure{"emptyPath", "", "Kein Bibliothekspfad angegeben"}),
     [](const ::testing::TestParamInfo<LoadFailure>& info) { return std::string(info.param.description); });
+
+// A handle stands for the file it first loaded: once that file is replaced
+// or written to, the handle loads nothing, while a new handle loads the new file.
+struct FileChange {
+    const char* name;
+    void (*change)(const std::string& path);
+};
+
+void PrintTo(const FileChange& change, std::ostream* stream) {
+    *stream << change.name;
+}
+
+class SharedLibFileChangeTest : public ::testing::TestWithParam<FileChange> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SharedLibFileChangeTest,
+    ::testing::Values(FileChange{"renamedOver",
+                                 [](const std::string& path) {
+                                     std::filesystem::copy_file(testLibrary, path + ".new");
+                                     std::filesystem::rename(path + ".new", path);
+                                 }},
+                      FileChange{"writtenInPlace",
+                                 [](const std::string& path) {
+                                     std::ofstream(path, std::ios::binary | std::ios::app) << "tail";
+                                 }}),
+    [](const ::testing::TestParamInfo<FileChange>& info) { return std::string(info.param.name); });
+
+TEST_P(SharedLibFileChangeTest, RefusesAChangedFileUntilANewHandleLoadsIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows build does not record the identity of library files";
+#else
+    navutest::PluginTree tree;
+    const std::string path = tree.path("library.so");
+    std::filesystem::copy_file(testLibrary, path);
+    SharedLib lib(path, true);
+    ASSERT_TRUE(lib.isLoaded());
+    EXPECT_FALSE(lib.isFileChanged());
+    ASSERT_TRUE(lib.unload());
+
+    GetParam().change(path);
+
+    EXPECT_FALSE(lib.load());
+    EXPECT_TRUE(lib.isFileChanged());
+    EXPECT_EQ(lib.getLastError(), path + ": Die Datei wurde seit dem ersten Laden ersetzt oder veraendert");
+    EXPECT_FALSE(isMapped(path));
+    SharedLib fresh(path, true);
+    EXPECT_TRUE(fresh.isLoaded()) << fresh.getLastError();
+    EXPECT_FALSE(fresh.isFileChanged());
+#endif
+}
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "toolkit/LibraryResidence.h"
 #include "toolkit/detail/LibraryLoader.h"
-#include "toolkit/posix/ElfFileCheck.h"
+#include "toolkit/detail/ElfFileCheck.h"
 
 namespace navu::tools {
 
@@ -22,17 +22,38 @@ std::string takeLoaderError() {
 
 namespace detail {
 
-void* openLibrary(const std::string& path, std::string& error) {
-    // A truncated file would kill the process inside dlopen instead of failing.
-    const std::string truncation = findTruncatedElfSegment(path);
-    if (!truncation.empty()) {
-        error = path + ": " + truncation;
+void* openLibrary(const std::string& path, std::optional<FileIdentity>& identity, bool& fileChanged,
+                  std::string& error) {
+    const ElfFileCheck file(path);
+    if (identity && file.getIdentity() && *file.getIdentity() != *identity) {
+        fileChanged = true;
+        error = path + ": Die Datei wurde seit dem ersten Laden ersetzt oder veraendert";
+        return nullptr;
+    }
+    if (!file.getRefusal().empty()) {
+        error = path + ": " + file.getRefusal();
         return nullptr;
     }
     ::dlerror();
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         error = takeLoaderError();
+        return nullptr;
+    }
+    // The loader opens the path anew. A file put in the checked one's place
+    // meanwhile has run its constructors by now, but its code is not handed
+    // out. The first load (the registration) is not compared: that would
+    // cost every registration a system call, about 3 percent of it, and a
+    // file renamed in between differs from the recorded identity at the next
+    // load, which is refused then.
+    if (identity && !file.isStillAt(path)) {
+        ::dlclose(handle);
+        fileChanged = true;
+        error = path + ": Die Datei wurde waehrend des Ladens ersetzt oder veraendert";
+        return nullptr;
+    }
+    if (!identity) {
+        identity = file.getIdentity();
     }
     return handle;
 }

@@ -171,7 +171,9 @@ std::string describeFailure(const std::string& path, DWORD errorCode) {
 
 namespace detail {
 
-void* openLibrary(const std::string& path, std::string& error) {
+// The identity of the file is not recorded here: a DLL replaced after its
+// first load is loaded as it is.
+void* openLibrary(const std::string& path, std::optional<FileIdentity>&, bool&, std::string& error) {
     const std::string loaderPath = absoluteLoaderPath(path);
     HMODULE module = nullptr;
     DWORD errorCode = 0;

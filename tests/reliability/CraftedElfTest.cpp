@@ -1,0 +1,322 @@
+// ELF files on which the dynamic loader would crash, hang or end the process:
+// each is refused with its reason before the loader is given its path, while
+// every real library passes. The Windows loader checks its PE files itself.
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+#include <sys/stat.h>
+#endif
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/reliability/CraftedLibraries.h"
+#include "tests/support/PluginTree.h"
+#include "toolkit/SharedLib.h"
+
+#ifndef _WIN32
+#include "toolkit/detail/ElfFileCheck.h"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifndef _WIN32
+
+using navutest::ElfPluginEdit;
+
+const std::string kTruncated = "Ladbares Segment reicht ueber das Dateiende hinaus, die Datei ist unvollstaendig";
+const std::string kMissingTables = "Symboltabelle, Zeichenkettentabelle oder Hashtabelle fehlt";
+const std::string kDynamicMisplaced =
+    "Das dynamische Segment liegt nicht ausgerichtet im beschreibbaren Dateiteil eines ladbaren Segments";
+const std::string kInvalidThreadLocal = "Das TLS-Segment ist ungueltig";
+const std::string kRelaPair = "Tabelle DT_RELA und Groesse DT_RELASZ stehen nicht beide in den dynamischen Eintraegen";
+
+// An address no segment of a test plugin comes near.
+constexpr Elf64_Addr kUnmapped = 0x7fff0000;
+
+struct Crafted {
+    const char* name;
+    std::function<void(ElfPluginEdit&)> edit;
+    std::string reason;
+};
+
+void PrintTo(const Crafted& crafted, std::ostream* stream) { *stream << crafted.name; }
+
+Elf64_Phdr& writableSegment(ElfPluginEdit& plugin) {
+    for (Elf64_Phdr& segment : plugin.segments()) {
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W) != 0) {
+            return segment;
+        }
+    }
+    throw std::runtime_error("no writable segment");
+}
+
+// A program header the loader ignores, turned into one of `type`.
+Elf64_Phdr& spareSegmentAs(ElfPluginEdit& plugin, std::uint32_t type) {
+    Elf64_Phdr& spare = plugin.segment(PT_GNU_STACK);
+    spare.p_type = type;
+    return spare;
+}
+
+const Crafted kCraftedFiles[] = {
+    // What a copy or a write cut short leaves behind.
+    {"CutBetweenTwoLoadableSegments",
+     [](ElfPluginEdit& plugin) { plugin.content().resize(plugin.segment(PT_LOAD, 1).p_offset); }, kTruncated},
+    {"ZeroFilledTail",
+     [](ElfPluginEdit& plugin) {
+         std::string& content = plugin.content();
+         const std::size_t from = writableSegment(plugin).p_offset;
+         std::memset(&content[from], 0, content.size() - from);
+     },
+     kMissingTables},
+    // Program headers.
+    {"LoadableSegmentLargerInFileThanInMemory",
+     [](ElfPluginEdit& plugin) { plugin.segment(PT_LOAD).p_filesz = plugin.segment(PT_LOAD).p_memsz + 1; },
+     "Ladbares Segment ist in der Datei groesser als im Speicher"},
+    {"LoadableSegmentsDescending",
+     [](ElfPluginEdit& plugin) { std::swap(plugin.segment(PT_LOAD, 0), plugin.segment(PT_LOAD, 1)); },
+     "Ladbare Segmente sind nicht nach Adressen aufsteigend geordnet"},
+    {"LoadableSegmentBeyondTheAddressSpace",
+     [](ElfPluginEdit& plugin) { writableSegment(plugin).p_vaddr = (Elf64_Addr{1} << 47) - 0x100; },
+     "Ladbares Segment liegt ausserhalb des Adressraums"},
+    {"NoExecutableSegment",
+     [](ElfPluginEdit& plugin) {
+         for (Elf64_Phdr& segment : plugin.segments()) {
+             segment.p_flags &= ~PF_X;
+         }
+     },
+     "Kein ladbares Segment enthaelt ausfuehrbaren Code"},
+    {"NoDynamicSegment", [](ElfPluginEdit& plugin) { plugin.segment(PT_DYNAMIC).p_type = PT_NULL; },
+     "Die Datei hat nicht genau ein dynamisches Segment"},
+    {"TwoDynamicSegments",
+     [](ElfPluginEdit& plugin) { spareSegmentAs(plugin, PT_DYNAMIC) = plugin.segment(PT_DYNAMIC); },
+     "Die Datei hat nicht genau ein dynamisches Segment"},
+    {"DynamicSegmentOutsideTheImage", [](ElfPluginEdit& plugin) { plugin.segment(PT_DYNAMIC).p_vaddr = kUnmapped; },
+     kDynamicMisplaced},
+    {"DynamicSegmentInReadOnlySegment",
+     [](ElfPluginEdit& plugin) { plugin.segment(PT_DYNAMIC).p_vaddr = plugin.segment(PT_LOAD, 0).p_vaddr; },
+     kDynamicMisplaced},
+    {"DynamicSegmentMisaligned", [](ElfPluginEdit& plugin) { plugin.segment(PT_DYNAMIC).p_vaddr += 4; },
+     kDynamicMisplaced},
+    {"RelroOutsideTheImage", [](ElfPluginEdit& plugin) { plugin.segment(PT_GNU_RELRO).p_vaddr = kUnmapped; },
+     "Segment vom Typ PT_GNU_RELRO liegt nicht in einem ladbaren Segment"},
+    {"ProgramHeaderSegmentOutsideTheImage",
+     [](ElfPluginEdit& plugin) {
+         Elf64_Phdr& phdr = spareSegmentAs(plugin, PT_PHDR);
+         phdr.p_vaddr = kUnmapped;
+         phdr.p_memsz = 0x200;
+     },
+     "Segment vom Typ PT_PHDR liegt nicht in einem ladbaren Segment"},
+    // The loader reads notes of 8-byte alignment (program properties) in memory.
+    {"EightByteNoteOutsideTheImage",
+     [](ElfPluginEdit& plugin) {
+         plugin.segment(PT_NOTE).p_align = 8;
+         plugin.segment(PT_NOTE).p_vaddr = kUnmapped;
+     },
+     "Segment vom Typ PT_NOTE liegt nicht in einem ladbaren Segment"},
+    {"TwoThreadLocalSegments",
+     [](ElfPluginEdit& plugin) {
+         spareSegmentAs(plugin, PT_TLS);
+         plugin.segment(PT_GNU_EH_FRAME).p_type = PT_TLS;
+     },
+     "Die Datei hat mehr als ein TLS-Segment"},
+    {"ThreadLocalAlignmentNoPowerOfTwo", [](ElfPluginEdit& plugin) { spareSegmentAs(plugin, PT_TLS).p_align = 24; },
+     kInvalidThreadLocal},
+    {"ThreadLocalAlignmentAbovePage",
+     [](ElfPluginEdit& plugin) { spareSegmentAs(plugin, PT_TLS).p_align = 1 << 20; }, kInvalidThreadLocal},
+    {"ThreadLocalDataHuge",
+     [](ElfPluginEdit& plugin) { spareSegmentAs(plugin, PT_TLS).p_memsz = Elf64_Xword{1} << 40; },
+     kInvalidThreadLocal},
+    {"ThreadLocalImageOutsideTheFile",
+     [](ElfPluginEdit& plugin) {
+         Elf64_Phdr& tls = spareSegmentAs(plugin, PT_TLS);
+         tls.p_vaddr = kUnmapped;
+         tls.p_filesz = tls.p_memsz = 0x10;
+     },
+     kInvalidThreadLocal},
+    // Dynamic entries.
+    {"DynamicEntriesWithoutEnd",
+     [](ElfPluginEdit& plugin) {
+         for (Elf64_Dyn& entry : plugin.entries()) {
+             if (entry.d_tag == DT_NULL) {
+                 entry.d_tag = DT_DEBUG;
+             }
+         }
+     },
+     "Die dynamischen Eintraege enden nicht innerhalb ihres Segments"},
+    {"NoSymbolTable", [](ElfPluginEdit& plugin) { plugin.remove(DT_SYMTAB); }, kMissingTables},
+    {"NoStringTable", [](ElfPluginEdit& plugin) { plugin.remove(DT_STRTAB); }, kMissingTables},
+    {"NoHashTable", [](ElfPluginEdit& plugin) { plugin.remove(DT_GNU_HASH); }, kMissingTables},
+    {"RelocationsWithoutSize", [](ElfPluginEdit& plugin) { plugin.remove(DT_RELASZ); }, kRelaPair},
+    {"RelocationSizeWithoutTable", [](ElfPluginEdit& plugin) { plugin.remove(DT_RELA); }, kRelaPair},
+    {"PltRelocationsWithoutSize", [](ElfPluginEdit& plugin) { plugin.remove(DT_PLTRELSZ); },
+     "Tabelle DT_JMPREL und Groesse DT_PLTRELSZ stehen nicht beide in den dynamischen Eintraegen"},
+    {"RelocationSizeNoMultipleOfEntries", [](ElfPluginEdit& plugin) { plugin.entry(DT_RELASZ).d_un.d_val += 1; },
+     "Groesse DT_RELASZ ist kein Vielfaches der Eintragsgroesse"},
+    {"RelocationEntrySizeWrong", [](ElfPluginEdit& plugin) { plugin.entry(DT_RELAENT).d_un.d_val = 16; },
+     "Eintragsgroesse DT_RELAENT fehlt oder ist nicht 24"},
+    {"RelocationEntrySizeMissing", [](ElfPluginEdit& plugin) { plugin.remove(DT_RELAENT); },
+     "Eintragsgroesse DT_RELAENT fehlt oder ist nicht 24"},
+    {"SymbolEntrySizeWrong", [](ElfPluginEdit& plugin) { plugin.entry(DT_SYMENT).d_un.d_val = 16; },
+     "Eintragsgroesse DT_SYMENT fehlt oder ist nicht 24"},
+    {"PltRelocationsOfOtherKind", [](ElfPluginEdit& plugin) { plugin.entry(DT_PLTREL).d_un.d_val = DT_REL; },
+     "DT_PLTREL fehlt oder nennt nicht DT_RELA"},
+    {"PltRelocationKindMissing", [](ElfPluginEdit& plugin) { plugin.remove(DT_PLTREL); },
+     "DT_PLTREL fehlt oder nennt nicht DT_RELA"},
+    {"StringTableOutsideTheImage", [](ElfPluginEdit& plugin) { plugin.entry(DT_STRTAB).d_un.d_ptr = kUnmapped; },
+     "Tabelle DT_STRTAB liegt nicht in einem ladbaren Segment"},
+    {"StringTableSizeBeyondTheFile",
+     [](ElfPluginEdit& plugin) { plugin.entry(DT_STRSZ).d_un.d_val = plugin.content().size(); },
+     "Tabelle DT_STRTAB liegt nicht in einem ladbaren Segment"},
+    // Behind the file part of a segment the image holds zeros, not the table.
+    {"RelocationsBehindTheFilePart",
+     [](ElfPluginEdit& plugin) { plugin.entry(DT_RELA).d_un.d_ptr = writableSegment(plugin).p_vaddr + writableSegment(plugin).p_filesz; },
+     "Tabelle DT_RELA liegt nicht in einem ladbaren Segment"},
+    {"SymbolTableOutsideTheImage", [](ElfPluginEdit& plugin) { plugin.entry(DT_SYMTAB).d_un.d_ptr = kUnmapped; },
+     "Tabelle DT_SYMTAB liegt nicht in einem ladbaren Segment"},
+    {"HashTableOutsideTheImage", [](ElfPluginEdit& plugin) { plugin.entry(DT_GNU_HASH).d_un.d_ptr = kUnmapped; },
+     "Tabelle DT_GNU_HASH liegt nicht in einem ladbaren Segment"},
+    {"VersionNeedsOutsideTheImage", [](ElfPluginEdit& plugin) { plugin.entry(DT_VERNEED).d_un.d_ptr = kUnmapped; },
+     "Tabelle DT_VERNEED liegt nicht in einem ladbaren Segment"},
+    {"InitArrayOutsideTheImage", [](ElfPluginEdit& plugin) { plugin.entry(DT_INIT_ARRAY).d_un.d_ptr = kUnmapped; },
+     "Tabelle DT_INIT_ARRAY liegt nicht in einem ladbaren Segment"},
+    {"InitFunctionInData",
+     [](ElfPluginEdit& plugin) { plugin.entry(DT_INIT).d_un.d_ptr = plugin.segment(PT_DYNAMIC).p_vaddr; },
+     "DT_INIT zeigt nicht auf ausfuehrbaren Code"},
+    {"FiniFunctionOutsideTheImage", [](ElfPluginEdit& plugin) { plugin.entry(DT_FINI).d_un.d_ptr = kUnmapped; },
+     "DT_FINI zeigt nicht auf ausfuehrbaren Code"},
+    {"NeededNameBeyondTheStrings",
+     [](ElfPluginEdit& plugin) { plugin.entry(DT_NEEDED).d_un.d_val = plugin.entry(DT_STRSZ).d_un.d_val; },
+     "Der Eintrag DT_NEEDED verweist hinter das Ende der Zeichenkettentabelle"},
+    // A common-data plugin with this entry stays loaded and kills the process
+    // when the loader next looks through its list of libraries.
+    {"SonameBeyondTheStrings",
+     [](ElfPluginEdit& plugin) {
+         Elf64_Dyn& runpath = plugin.entry(DT_RUNPATH);
+         runpath.d_tag = DT_SONAME;
+         runpath.d_un.d_val = plugin.entry(DT_STRSZ).d_un.d_val + 0x1000;
+     },
+     "Der Eintrag DT_SONAME verweist hinter das Ende der Zeichenkettentabelle"},
+    {"StringTableWithoutFinalNul", [](ElfPluginEdit& plugin) { plugin.entry(DT_STRSZ).d_un.d_val -= 1; },
+     "Die Zeichenkettentabelle endet nicht mit einem Nullzeichen"},
+    {"FilterLibrary", [](ElfPluginEdit& plugin) { plugin.entry(DT_NEEDED).d_tag = DT_FILTER; },
+     "Filterbibliotheken (DT_FILTER, DT_AUXILIARY) werden nicht geladen"},
+    {"AuxiliaryFilterLibrary", [](ElfPluginEdit& plugin) { plugin.entry(DT_NEEDED).d_tag = DT_AUXILIARY; },
+     "Filterbibliotheken (DT_FILTER, DT_AUXILIARY) werden nicht geladen"},
+};
+
+class CraftedLibrary : public ::testing::TestWithParam<Crafted> {};
+
+INSTANTIATE_TEST_SUITE_P(Rules, CraftedLibrary, ::testing::ValuesIn(kCraftedFiles),
+                         [](const ::testing::TestParamInfo<Crafted>& info) { return std::string(info.param.name); });
+
+TEST_P(CraftedLibrary, IsRefusedWithItsReasonBeforeTheLoaderSeesIt) {
+    navutest::PluginTree tree;
+    const std::string path = tree.addFile("checkCrafted.dll", navutest::editedPlugin("checkGood", GetParam().edit));
+    navu::tools::SharedLib library(path, false);
+
+    EXPECT_FALSE(library.load());
+    EXPECT_EQ(library.getLastError(), path + ": " + GetParam().reason);
+    EXPECT_FALSE(library.isFileChanged());
+    EXPECT_FALSE(navutest::isMapped(path));
+}
+
+// What the edits leave alone loads, so each row above breaks its rule only.
+TEST(CraftedLibraryUnchanged, LoadsAndServes) {
+    navutest::PluginTree tree;
+    const std::string path = tree.addFile("checkCrafted.dll", navutest::editedPlugin("checkGood", [](ElfPluginEdit&) {}));
+    navu::tools::SharedLib library(path, false);
+
+    ASSERT_TRUE(library.load()) << library.getLastError();
+    EXPECT_NE(library.getSymbol("navu_plugin2_initialize"), nullptr);
+}
+
+// A FIFO, a directory or a device in a library's place: refused without
+// waiting for a writer or touching the device.
+TEST(NoRegularFile, IsRefusedWithoutBlocking) {
+    navutest::PluginTree tree;
+    const std::string fifo = tree.path("checkFifo.dll");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string directory = tree.addDirectory("checkDirectory.dll");
+
+    for (const std::string& path : {fifo, directory, std::string("/dev/null")}) {
+        navu::tools::SharedLib library(path, false);
+        EXPECT_FALSE(library.load()) << path;
+        EXPECT_EQ(library.getLastError(), path + ": Keine regulaere Datei, sie wird nicht geladen");
+    }
+}
+
+// The directory the loader took the C library from: where the system keeps
+// its shared libraries, whatever this machine calls it.
+std::string systemLibraryDirectory() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&::strlen), &info) == 0 || info.dli_fname == nullptr) {
+        return std::string();
+    }
+    return fs::path(info.dli_fname).parent_path().string();
+}
+
+bool isElfOfThisHost(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char identification[EI_NIDENT] = {};
+    if (!file.read(reinterpret_cast<char*>(identification), sizeof identification)) {
+        return false;
+    }
+    return std::memcmp(identification, ELFMAG, SELFMAG) == 0 && identification[EI_CLASS] == ELFCLASS64;
+}
+
+std::vector<std::string> librariesIn(const std::string& directory, const std::string& nameContains) {
+    std::vector<std::string> libraries;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(nameContains) != std::string::npos && entry.is_regular_file(error) &&
+            isElfOfThisHost(entry.path())) {
+            libraries.push_back(entry.path().string());
+        }
+    }
+    return libraries;
+}
+
+// The check is run alone here: loading every library of the system would run
+// their constructors.
+TEST(RealLibraries, PassTheCheck) {
+    std::vector<std::string> libraries = librariesIn(NAVU_TEST_PLUGIN_DIR, ".dll");
+    libraries.push_back(NAVU_TOOLS_LIBRARY);
+    libraries.push_back(NAVU_PLUGIN2_LIBRARY);
+    const std::size_t builtCount = libraries.size();
+    const std::string systemDirectory = systemLibraryDirectory();
+    ASSERT_FALSE(systemDirectory.empty());
+    for (const std::string& system : librariesIn(systemDirectory, ".so")) {
+        libraries.push_back(system);
+    }
+    ASSERT_GT(builtCount, 20u);
+    ASSERT_GT(libraries.size(), builtCount + 20) << "too few libraries in " << systemDirectory;
+
+    for (const std::string& library : libraries) {
+        const navu::tools::detail::ElfFileCheck check(library);
+        EXPECT_EQ(check.getRefusal(), "") << library;
+        EXPECT_TRUE(check.getIdentity().has_value()) << library;
+        EXPECT_TRUE(check.isStillAt(library)) << library;
+    }
+}
+
+#else
+
+TEST(CraftedLibrary, IsRefusedWithItsReasonBeforeTheLoaderSeesIt) {
+    GTEST_SKIP() << "the Windows loader checks the headers of its PE files itself";
+}
+
+#endif
+
+}  // namespace
