@@ -19,6 +19,7 @@
 #include "toolkit/PathFunctions.h"
 #include "toolkit/SharedLib.h"
 #include "util/DataStringParser.h"
+#include "util/DataStringSeparators.h"
 #include "util/DataStringWriter.h"
 #include "util/StringConversions.h"
 
@@ -252,6 +253,14 @@ void PluginManager::searchPluginsRecursively(const std::string& dir) {
     for (const std::string& fileName : files) {
         const PluginFileKind kind = detail::pluginFileKind(fileName);
         if (kind == PluginFileKind::none) {
+            continue;
+        }
+        if (navu::navuutil::common::holdsDataStringSeparator(fileName)) {
+            // The inventory lists plugins by file name, and such a name
+            // would break its structure.
+            logMessage(NAVU_LOG_WARNING, "navu::plugin2::PluginManager::searchPluginsRecursively",
+                       "  Plugin wird ignoriert, sein Dateiname enthaelt ein Trennzeichen des Datenstrings: ",
+                       navu::navuutil::common::withVisibleSeparators(navu::tools::getFullFileName(dir, fileName)));
             continue;
         }
         PluginEntry entry{navu::tools::getFullFileName(dir, fileName), navu::util::toLower(fileName)};

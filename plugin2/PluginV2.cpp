@@ -15,6 +15,7 @@
 #include "toolkit/NavuPluginInitException.h"
 #include "toolkit/PathFunctions.h"
 #include "toolkit/SharedLib.h"
+#include "util/DataStringSeparators.h"
 #include "util/NavuVersion.h"
 
 namespace navu::plugin2 {
@@ -80,6 +81,14 @@ void PluginV2::setVersion(const std::string& newProductVersion, const std::strin
 bool PluginV2::addRegexPluginServiceDescription(iface::PluginServiceType type, const std::string& serviceFactoryName,
                                                 const std::string& regex, const std::string& systemCheckInfo) {
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginV2::addRegexPluginServiceDescription");
+    if (navu::navuutil::common::holdsDataStringSeparator(regex)) {
+        // The inventory copies the pattern into a data string, whose
+        // structure such a byte would break.
+        logMessage(NAVU_LOG_ERROR, "navu::plugin2::PluginV2::addRegexPluginServiceDescription",
+                   "  Dienstbeschreibung des Plugins ", name, " abgelehnt, ihr Muster enthaelt ein Trennzeichen des "
+                   "Datenstrings: ", navu::navuutil::common::withVisibleSeparators(regex));
+        return false;
+    }
     auto description = std::make_unique<RegexPluginServiceDescription>(type, serviceFactoryName, regex, systemCheckInfo);
     description->setPlugin(this);
     descriptions.push_back(description.get());

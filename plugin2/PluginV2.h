@@ -57,6 +57,9 @@ public:
     std::string toString() const override;
     void setVersion(const std::string& productVersion, const std::string& fileVersion,
                     const std::string& minCoreVersion) override;
+    // Adds a description of one service. A pattern holding a data-string
+    // separator (0x1C to 0x1F) is refused with a level-4 message and false:
+    // the inventory copies patterns into a data string.
     bool addRegexPluginServiceDescription(iface::PluginServiceType type, const std::string& serviceFactoryName,
                                           const std::string& regex, const std::string& systemCheckInfo) override;
     virtual const navu::tools::SharedLib* getSharedLib() const;

@@ -1,10 +1,39 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace navu::navuutil::common {
 
 // The bytes that delimit the lists of a data string, indexed by level: FS,
 // GS, RS and US. Writer and reader share them.
 inline constexpr char dataStringSeparators[] = {'\x1c', '\x1d', '\x1e', '\x1f'};
+
+// Whether `text` holds a separator: a data string copies its values byte for
+// byte, so such a value would shift every value behind it for a reader.
+inline bool holdsDataStringSeparator(const std::string& text) {
+    return text.find_first_of(std::string_view(dataStringSeparators, sizeof dataStringSeparators)) !=
+           std::string::npos;
+}
+
+// `text` for a log message, each separator written as "\x1C" to "\x1F".
+inline std::string withVisibleSeparators(const std::string& text) {
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    std::string visible;
+    visible.reserve(text.size());
+    for (const char character : text) {
+        if (std::string_view(dataStringSeparators, sizeof dataStringSeparators).find(character) ==
+            std::string_view::npos) {
+            visible += character;
+        } else {
+            const auto byte = static_cast<unsigned char>(character);
+            visible += "\\x";
+            visible += hexDigits[byte >> 4];
+            visible += hexDigits[byte & 0xf];
+        }
+    }
+    return visible;
+}
 
 // The deepest level a data string has; at most this many regions are open.
 inline constexpr unsigned int deepestDataStringLevel = 3;

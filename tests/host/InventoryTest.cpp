@@ -110,6 +110,52 @@ TEST(InventoryEdges, EntriesLeftWithoutRecordAreCountedLoggedAndNotVersioned) {
     EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 0u);
 }
 
+// A separator byte copied into the inventory would shift every entry behind
+// it for whoever reads it: such a file is not taken at the walk, such a
+// description not at the registration.
+TEST(InventoryEdges, PluginFileNameWithSeparatorByteIsIgnoredWithAMessage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file names cannot hold control characters";
+#else
+    PluginTree tree;
+    tree.addPlugin("commonData", "plugins2/commonData.dll");
+    tree.addPlugin("checkGood", "plugins2/checkShift\x1f" "ed.dll");
+    tree.addPlugin("checkMulti", "plugins2/checkMulti.dll");
+    useHomeDir(tree.root());
+    LogCapture log{NAVU_LOG_WARNING};
+    TestablePluginManager manager(nullptr);
+
+    EXPECT_TRUE(manager.registerPlugins(""));
+
+    EXPECT_THAT(log.lines(),
+                ::testing::ElementsAre(navutest::LogLine{
+                    3, "navu::plugin2::PluginManager::searchPluginsRecursively  Plugin wird ignoriert, sein Dateiname "
+                       "enthaelt ein Trennzeichen des Datenstrings: " +
+                           tree.path("plugins2/checkShift\\x1Fed.dll")}));
+    EXPECT_EQ(manager.getInfos(PluginManager::ALL_PLUGINS), FS + kCommonDataBlocks + kMultiBlocks);
+#endif
+}
+
+TEST(InventoryEdges, DescriptionWhosePatternHoldsASeparatorByteIsRefusedWithAMessage) {
+    PluginTree tree;
+    tree.addPlugin("commonData", "plugins2/commonData.dll");
+    tree.addPlugin("checkSeparatorPattern", "plugins2/checkSeparator.dll");
+    tree.addPlugin("checkMulti", "plugins2/checkMulti.dll");
+    useHomeDir(tree.root());
+    LogCapture log{NAVU_LOG_WARNING};
+    TestablePluginManager manager(nullptr);
+
+    EXPECT_TRUE(manager.registerPlugins(""));
+
+    EXPECT_THAT(log.lines(), ::testing::ElementsAre(navutest::LogLine{
+                                 4, "navu::plugin2::PluginV2::addRegexPluginServiceDescription  Dienstbeschreibung des "
+                                    "Plugins checkSeparator.dll abgelehnt, ihr Muster enthaelt ein Trennzeichen des "
+                                    "Datenstrings: Sep\\x1D.*"}));
+    EXPECT_EQ(manager.getInfos(PluginManager::ALL_PLUGINS), FS + kCommonDataBlocks + kMultiBlocks);
+    EXPECT_EQ(versionNames(manager.getVersions(PluginManager::ALL_PLUGINS)),
+              (std::vector<std::string>{"commonData.dll", "checkMulti.dll", "checkSeparator.dll"}));
+}
+
 TEST(InventoryEdges, EmptyRegistryReportsNothingForEveryFilter) {
     PluginTree empty;
     useHomeDir(empty.root());
