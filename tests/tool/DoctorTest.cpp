@@ -87,11 +87,12 @@ TEST_F(BrokenPluginDirectory, DoctorNamesEachProblemOnceAndExitsWith1) {
          "does not speak plugin protocol 2: \"navu_plugin_get_types\" lists 1"},
         {"error", "broken/checkTooOld.dll", "version",
          "product version 21.9.9.9 is older than 22.0.0.0, the oldest plugin version the core accepts"},
-        {"error", "check.so", "name", "is not a plugin file for the library: a plugin file name must end with \".dll\""},
-        {"error", "checkX.dll.bak", "name",
-         "is not a plugin file for the library: a plugin file name must end with \".dll\""},
-        {"error", "commonData.dll.old", "name",
-         "is not a plugin file for the library: the common-data plugin must be named \"commonData.dll\""},
+        {"error", "check.so", "name",
+         "is not a plugin file for the library: a plugin file name must end with \".dll\" (did you mean "
+         "\"check.dll\"?)"},
+        {"information", "checkX.dll.bak", "backup", "is a backup or disabled copy (\".bak\"): the library ignores it"},
+        {"information", "commonData.dll.old", "backup",
+         "is a backup or disabled copy (\".old\"): the library ignores it"},
         {"error", "mycheck.dll", "name",
          "is not a plugin file for the library: a plugin file name must begin with \"check\""},
     };
@@ -117,8 +118,9 @@ TEST_F(BrokenPluginDirectory, DoctorNamesEachProblemOnceAndExitsWith1) {
             EXPECT_EQ(message.substr(message.size() - end.size()), end);
         }
     }
-    EXPECT_EQ(report.at("errors"), probesInAChildProcess ? 12 : 11);
+    EXPECT_EQ(report.at("errors"), probesInAChildProcess ? 10 : 9);
     EXPECT_EQ(report.at("warnings"), 1);
+    EXPECT_EQ(report.at("information"), 2);
     EXPECT_EQ(report.at("usable"), false);
     EXPECT_EQ(result.status, 1);
 }
@@ -162,10 +164,11 @@ TEST_F(BrokenPluginDirectory, DoctorTableShowsEveryPluginFileInRegistryOrderWith
     ASSERT_GE(lines.size(), 2 + table.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 2 + table.size()), table);
     EXPECT_EQ(lines.at(table.size() + 4),
-              "  warning  CommonData.dll                  is taken as the common-data plugin, but its library is "
+              "  warning      CommonData.dll                  is taken as the common-data plugin, but its library is "
               "unloaded after registration: only the exact name \"commonData.dll\" stays loaded");
-    EXPECT_EQ(lines.back(), probesInAChildProcess ? "Result: 2 of 10 plugin files usable; 12 errors, 1 warning."
-                                                  : "Result: 2 of 9 plugin files usable; 11 errors, 1 warning.");
+    EXPECT_EQ(lines.back(), probesInAChildProcess
+                                ? "Result: 2 of 10 plugin files usable; 10 errors, 1 warning, 2 informations."
+                                : "Result: 2 of 9 plugin files usable; 9 errors, 1 warning, 2 informations.");
 }
 
 TEST(EmptyPluginDirectory, DoctorSaysWhatTheLibraryLooksForAndExitsWith1) {
@@ -195,9 +198,109 @@ TEST(DoctorDirectory, WithoutADirectoryTheDoctorChecksTheOneTheLibrarySearches) 
     const ToolRun fromHome = runTool({"--home", home.root(), "doctor", "--json"});
     const ToolRun fromPluginDir = runTool({"--plugin-dir", home.root() + "/plugins2", "doctor", "--json"});
 
-    EXPECT_EQ(nlohmann::json::parse(fromHome.out).at("directory"), navutest::nativePath(home.root() + "/plugins2"));
+    EXPECT_EQ(nlohmann::json::parse(fromHome.out).at("pluginDirectory"), navutest::nativePath(home.root() + "/plugins2"));
     EXPECT_EQ(fromPluginDir.out, fromHome.out);
     EXPECT_EQ(fromHome.status, 0);
+}
+
+// One mistake a deployer makes per row: the file as it lies in the plugin
+// directory (a copy of a fixture, or a file of no library at all), and the
+// one finding the doctor reports for it.
+struct DeployerMistake {
+    const char* fileStem;
+    const char* fileName;
+    const char* severity;
+    const char* check;
+    const char* message;
+    bool needsProbeProcess = false;
+};
+
+TEST(DeployerMistakes, EachIsReportedWithItsMessage) {
+    const DeployerMistake mistakes[] = {
+        {"checkFixtureGood", "chekGewSt.dll", "error", "name",
+         "is not a plugin file for the library: a plugin file name must begin with \"check\" (did you mean "
+         "\"checkGewSt.dll\"?)"},
+        {"checkFixtureGood", "comonData.dll", "error", "name",
+         "is not a plugin file for the library: the common-data plugin must be named \"commonData.dll\" (did you "
+         "mean \"commonData.dll\"?)"},
+        {"checkFixtureGood", "checkGewSt", "error", "name",
+         "is not a plugin file for the library: a plugin file name must end with \".dll\" (did you mean "
+         "\"checkGewSt.dll\"?)"},
+#ifndef _WIN32
+        // Windows drops blanks at the end of a file name.
+        {"checkFixtureGood", "checkGewSt.dll ", "error", "name",
+         "is not a plugin file for the library: a plugin file name must not begin or end with blanks (did you mean "
+         "\"checkGewSt.dll\"?)"},
+#endif
+        {"checkFixtureGood", " checkGewSt.dll", "error", "name",
+         "is not a plugin file for the library: a plugin file name must not begin or end with blanks (did you mean "
+         "\"checkGewSt.dll\"?)"},
+        {"checkFixtureGood", "checkGewSt.so", "error", "name",
+         "is not a plugin file for the library: a plugin file name must end with \".dll\" (did you mean "
+         "\"checkGewSt.dll\"?)"},
+        {"checkFixtureGood", "checkGewSt.dll.bak", "information", "backup",
+         "is a backup or disabled copy (\".bak\"): the library ignores it"},
+        {"checkFixtureGood", "checkGewSt.dll.orig", "information", "backup",
+         "is a backup or disabled copy (\".orig\"): the library ignores it"},
+        {"checkFixtureGood", "checkGewSt.DLL.disabled", "information", "backup",
+         "is a backup or disabled copy (\".disabled\"): the library ignores it"},
+        {"checkFactoryCase", "checkGewSt.dll", "error", "factory-function",
+         "names the service factory function \"createSelectlist\" for NAVU_SELECTLIST_SERVICE \"Fixture_.*\", but "
+         "does not export it (did you mean \"createSelectList\"?)"},
+        {"checkOnLoadCase", "checkGewSt.dll", "error", "on-load-function",
+         "names \"fixtureOnload\" as its on-load function, but does not export it (did you mean "
+         "\"fixtureOnLoad\"?)"},
+        {"checkNullService", "checkGewSt.dll", "error", "factory-result",
+         "the service factory function \"createSelectList\" returned null for the key \"Fixture_x\": the library "
+         "creates no service for it"},
+        {"checkTooOld", "checkGewSt.dll", "error", "version",
+         "product version 21.9.9.9 is older than 22.0.0.0, the oldest plugin version the core accepts"},
+        {"checkHangs", "checkGewSt.dll", "error", "time-limit",
+         "did not finish initialising in 1 s: it would hold up the library's host process", true},
+        {"checkExits", "checkGewSt.dll", "error", "crash",
+         "ended the process while it was loaded or initialised (exited with status 0): it would end the library's "
+         "host process too",
+         true},
+        {"checkPrints", "checkGewSt.dll", "warning", "output",
+         "writes to standard output or standard error while it is loaded or initialised: it would write into the "
+         "host process's own output",
+         true},
+    };
+    for (const DeployerMistake& mistake : mistakes) {
+        SCOPED_TRACE(std::string(mistake.fileStem) + " as \"" + mistake.fileName + "\"");
+        if (mistake.needsProbeProcess && !probesInAChildProcess) {
+            continue;
+        }
+        const ScratchDirectory tree;
+        tree.copy(fixture(mistake.fileStem), mistake.fileName);
+        // A usable plugin beside it, so that the directory never lacks plugin files.
+        tree.copy(fixture("checkFixtureGood"), "sub/checkOther.dll");
+
+        const ToolRun result = runTool({"--timeout", "1", "doctor", tree.root(), "--json"});
+
+        const nlohmann::json problems = nlohmann::json::parse(result.out).at("problems");
+        ASSERT_EQ(problems.size(), 1u) << problems.dump(2);
+        EXPECT_EQ(problems[0].at("file"), mistake.fileName);
+        EXPECT_EQ(problems[0].at("severity"), mistake.severity);
+        EXPECT_EQ(problems[0].at("check"), mistake.check);
+        EXPECT_EQ(problems[0].at("message"), mistake.message);
+        EXPECT_EQ(result.status, std::string(mistake.severity) == "error" ? 1 : 0);
+    }
+}
+
+TEST(DeployerMistakes, ASinglePluginFileIsCheckedOnItsOwn) {
+    const ScratchDirectory tree;
+    tree.copy(fixture("checkFixtureGood"), "checkGewSt.dll");
+    tree.copy(fixture("checkTooOld"), "checkOther.dll");
+
+    const ToolRun result = runTool({"doctor", tree.root() + "/checkGewSt.dll", "--json"});
+
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    ASSERT_EQ(report.at("plugins").size(), 1u);
+    EXPECT_EQ(report.at("plugins")[0].at("file"), "checkGewSt.dll");
+    EXPECT_EQ(report.at("plugins")[0].at("result"), "ok");
+    EXPECT_EQ(report.at("problems"), nlohmann::json::array());
+    EXPECT_EQ(result.status, 0);
 }
 
 }  // namespace

@@ -44,14 +44,14 @@ std::string inventoryBlock(const std::string& plugin, const std::string& type, c
 TEST_F(ExampleCommands, ListShowsEveryPluginInRegistryOrderWithItsServicesAndWhetherItIsLoaded) {
     const ToolRun result = run({"list"});
 
-    EXPECT_EQ(result.out, "Search path: " + pluginDir +
+    EXPECT_EQ(result.out, "Plugin directory: " + pluginDir +
                               "\n"
                               "\n"
-                              "Plugin                    Product version  File version  Services  Loaded\n"
-                              "commonData.dll            23.2.0.0         2025.3.1.0    2         yes\n"
-                              "checkESt.dll              23.1.0.0         2025.1.0.0    2         no\n"
-                              "checkUSt.dll              22.4.0.0         2024.4.0.0    1         no\n"
-                              "checkESt_2025_Update.dll  23.2.1.0         2025.6.0.0    1         no\n"
+                              "File                              Product version  File version  Services  Loaded\n"
+                              "commonData.dll                    23.2.0.0         2025.3.1.0    2         yes\n"
+                              "checkESt.dll                      23.1.0.0         2025.1.0.0    2         no\n"
+                              "checkUSt.dll                      22.4.0.0         2024.4.0.0    1         no\n"
+                              "updates/checkESt_2025_Update.dll  23.2.1.0         2025.6.0.0    1         no\n"
                               "\n"
                               "Only commonData.dll stays loaded after registration; the other libraries are loaded "
                               "when a service of theirs is first used.\n");
@@ -63,43 +63,42 @@ TEST_F(ExampleCommands, ListFiltersAreTheManagersFilters) {
     const ToolRun loaded = run({"list", "--filter", "loaded"});
     const ToolRun inUse = run({"list", "--filter", "in-use"});
 
-    EXPECT_EQ(loaded.out, "Search path: " + pluginDir +
+    EXPECT_EQ(loaded.out, "Plugin directory: " + pluginDir +
                               "\n"
                               "\n"
-                              "Plugin          Product version  File version  Services  Loaded\n"
+                              "File            Product version  File version  Services  Loaded\n"
                               "commonData.dll  23.2.0.0         2025.3.1.0    2         yes\n");
-    EXPECT_EQ(inUse.out, "Search path: " + pluginDir + "\n\nNo plugins in use.\n");
+    EXPECT_EQ(inUse.out, "Plugin directory: " + pluginDir + "\n\nNo plugins in use.\n");
 }
 
-TEST_F(ExampleCommands, ListAsJsonHoldsTheSameFacts) {
+TEST_F(ExampleCommands, ListAsJsonHoldsTheSameFactsKeyedByFile) {
     const ToolRun result = run({"list", "--json"});
 
+    const auto plugin = [this](const std::string& file, const char* productVersion, const char* fileVersion,
+                               int services, bool loaded) {
+        return nlohmann::json{{"file", file},
+                              {"path", navutest::nativePath(pluginDir + "/" + file)},
+                              {"registered", true},
+                              {"failure", nullptr},
+                              {"output", ""},
+                              {"productVersion", productVersion},
+                              {"fileVersion", fileVersion},
+                              {"services", services},
+                              {"loaded", loaded}};
+    };
     const nlohmann::json expected = {
-        {"searchPath", pluginDir},
+        {"format", 1},
+        {"command", "list"},
+        {"pluginDirectory", pluginDir},
         {"filter", "all"},
         {"plugins",
-         {{{"name", "commonData.dll"},
-           {"productVersion", "23.2.0.0"},
-           {"fileVersion", "2025.3.1.0"},
-           {"services", 2},
-           {"loaded", true}},
-          {{"name", "checkESt.dll"},
-           {"productVersion", "23.1.0.0"},
-           {"fileVersion", "2025.1.0.0"},
-           {"services", 2},
-           {"loaded", false}},
-          {{"name", "checkUSt.dll"},
-           {"productVersion", "22.4.0.0"},
-           {"fileVersion", "2024.4.0.0"},
-           {"services", 1},
-           {"loaded", false}},
-          {{"name", "checkESt_2025_Update.dll"},
-           {"productVersion", "23.2.1.0"},
-           {"fileVersion", "2025.6.0.0"},
-           {"services", 1},
-           {"loaded", false}}}},
-        {"failedRegistrations", nlohmann::json::array()}};
+         {plugin("commonData.dll", "23.2.0.0", "2025.3.1.0", 2, true),
+          plugin("checkESt.dll", "23.1.0.0", "2025.1.0.0", 2, false),
+          plugin("checkUSt.dll", "22.4.0.0", "2024.4.0.0", 1, false),
+          plugin("updates/checkESt_2025_Update.dll", "23.2.1.0", "2025.6.0.0", 1, false)}},
+        {"failed", 0}};
     EXPECT_EQ(nlohmann::json::parse(result.out), expected);
+    EXPECT_EQ(result.status, 0);
 }
 
 TEST_F(ExampleCommands, HomeDirectoryMeansItsPlugins2Directory) {
@@ -111,7 +110,7 @@ TEST_F(ExampleCommands, HomeDirectoryMeansItsPlugins2Directory) {
 TEST_F(ExampleCommands, InventoryShowsEachPluginsServicesAsATree) {
     const ToolRun result = run({"inventory"});
 
-    EXPECT_EQ(result.out, "Search path: " + pluginDir +
+    EXPECT_EQ(result.out, "Plugin directory: " + pluginDir +
                               "\n"
                               "\n"
                               "Plugin commonData.dll\n"
@@ -147,7 +146,7 @@ TEST_F(ExampleCommands, InventoryShowsEachPluginsServicesAsATree) {
                               "      Formular: USt\n"
                               "      Jahre: 2024,2025\n"
                               "\n"
-                              "Plugin checkESt_2025_Update.dll\n"
+                              "Plugin updates/checkESt_2025_Update.dll\n"
                               "  Service NAVU_SELECTLIST_SERVICE\n"
                               "    Competence pattern: ESt_2025_.*\n"
                               "    System check information:\n"
@@ -176,18 +175,23 @@ TEST_F(ExampleCommands, RawInventoryIsTheLibrarysDataStringByteForByte) {
     EXPECT_EQ(result.out, expected);
 }
 
-TEST_F(ExampleCommands, InventoryAsJsonGroupsTheServicesByPlugin) {
+TEST_F(ExampleCommands, InventoryAsJsonGivesEachFilesServicesWithTheirSystemCheckValues) {
     const nlohmann::json inventory = nlohmann::json::parse(run({"inventory", "--json"}).out);
 
     const nlohmann::json expectedUSt = {
-        {"plugin", "checkUSt.dll"},
+        {"file", "checkUSt.dll"},
+        {"path", navutest::nativePath(pluginDir + "/checkUSt.dll")},
+        {"registered", true},
+        {"failure", nullptr},
+        {"output", ""},
         {"services",
          {{{"type", "NAVU_SELECTLIST_SERVICE"},
            {"pattern", "USt_202[45]_.*"},
-           {"systemCheck", {{"Formular", "USt"}, {"Jahre", "2024,2025"}}}}}}};
+           {"systemCheck", {{"Formular", {"USt"}}, {"Jahre", {"2024", "2025"}}}}}}}};
     ASSERT_EQ(inventory.at("plugins").size(), 4u);
     EXPECT_EQ(inventory.at("plugins").at(2), expectedUSt);
     EXPECT_EQ(inventory.at("plugins").at(0).at("services").size(), 2u);
+    EXPECT_EQ(inventory.at("plugins").at(3).at("file"), "updates/checkESt_2025_Update.dll");
 }
 
 TEST_F(ExampleCommands, VersionsShowTheCoreAndEveryPlugin) {
@@ -195,23 +199,23 @@ TEST_F(ExampleCommands, VersionsShowTheCoreAndEveryPlugin) {
 
     EXPECT_EQ(result.out, "Core product version:  23, 2, 12, 0\n"
                           "Core file version:     2015, 12, 13, 0\n"
-                          "Search path:           " +
+                          "Plugin directory:      " +
                               pluginDir +
                               "\n"
                               "\n"
-                              "Plugin                    Product version  File version\n"
-                              "commonData.dll            23.2.0.0         2025.3.1.0\n"
-                              "checkESt.dll              23.1.0.0         2025.1.0.0\n"
-                              "checkUSt.dll              22.4.0.0         2024.4.0.0\n"
-                              "checkESt_2025_Update.dll  23.2.1.0         2025.6.0.0\n");
+                              "File                              Product version  File version\n"
+                              "commonData.dll                    23.2.0.0         2025.3.1.0\n"
+                              "checkESt.dll                      23.1.0.0         2025.1.0.0\n"
+                              "checkUSt.dll                      22.4.0.0         2024.4.0.0\n"
+                              "updates/checkESt_2025_Update.dll  23.2.1.0         2025.6.0.0\n");
 }
 
 TEST_F(ExampleCommands, ResolveTellsThePassesAndThatTheHigherVersionOfADuplicateKeyServes) {
     const ToolRun result = run({"resolve", "--type", "selectlist", "ESt_2025_Anlage"});
 
     EXPECT_EQ(result.out,
-              "Resolving \"ESt_2025_Anlage\" as selectlist (NAVU_SELECTLIST_SERVICE)\n"
-              "Search path: " +
+              "Resolving \"ESt_2025_Anlage\" as NAVU_SELECTLIST_SERVICE\n"
+              "Plugin directory: " +
                   pluginDir +
                   "\n"
                   "\n"
@@ -220,14 +224,11 @@ TEST_F(ExampleCommands, ResolveTellsThePassesAndThatTheHigherVersionOfADuplicate
                   "  start-up  \"commonData\"       registered commonData.dll\n"
                   "  request   \"ESt_2025_Anlage\"  no plugin registered\n"
                   "  request   \"ESt_Anlage\"       no plugin registered\n"
-                  "  request   \"ESt\"              registered checkESt.dll, checkESt_2025_Update.dll\n"
+                  "  request   \"ESt\"              registered checkESt.dll, updates/checkESt_2025_Update.dll\n"
                   "\n"
                   "Service found.\n"
-                  "  Plugin:              checkESt_2025_Update.dll, product version 23.2.1.0 (the plugin in use "
-                  "while the service exists)\n"
+                  "  Plugin:              updates/checkESt_2025_Update.dll, product version 23.2.1.0\n"
                   "  Competence pattern:  ESt_2025_.*\n"
-                  "  Also competent:      checkESt.dll ESt_2025_.* (same service key, lower product version "
-                  "23.1.0.0: not recorded)\n"
                   "  System check:        Formular: ESt; Jahr: 2025; Stand: 2025-06-30\n"
                   "  Available:           yes\n");
     EXPECT_EQ(result.status, 0);
@@ -237,8 +238,8 @@ TEST_F(ExampleCommands, ResolveNeedsNoPassForAServiceOfTheCommonDataPlugin) {
     const ToolRun result = run({"resolve", "--type", "fehlertext", "100001"});
 
     EXPECT_EQ(result.out,
-              "Resolving \"100001\" as fehlertext (FEHLERTEXT_SERVICE)\n"
-              "Search path: " +
+              "Resolving \"100001\" as FEHLERTEXT_SERVICE\n"
+              "Plugin directory: " +
                   pluginDir +
                   "\n"
                   "\n"
@@ -248,8 +249,7 @@ TEST_F(ExampleCommands, ResolveNeedsNoPassForAServiceOfTheCommonDataPlugin) {
                   "  The request needed no pass: a competent service was recorded already.\n"
                   "\n"
                   "Service found.\n"
-                  "  Plugin:              commonData.dll, product version 23.2.0.0 (the plugin in use while the "
-                  "service exists)\n"
+                  "  Plugin:              commonData.dll, product version 23.2.0.0\n"
                   "  Competence pattern:  .*\n"
                   "  System check:        Quelle: commonData; Sprache: de\n"
                   "  Available:           yes\n");
@@ -259,8 +259,8 @@ TEST_F(ExampleCommands, ResolveOfAKeyNoPluginServesRunsEveryPassAndExitsWith1) {
     const ToolRun result = run({"resolve", "--type", "selectlist", "GewSt_2025_Erklaerung"});
 
     EXPECT_EQ(result.out,
-              "Resolving \"GewSt_2025_Erklaerung\" as selectlist (NAVU_SELECTLIST_SERVICE)\n"
-              "Search path: " +
+              "Resolving \"GewSt_2025_Erklaerung\" as NAVU_SELECTLIST_SERVICE\n"
+              "Plugin directory: " +
                   pluginDir +
                   "\n"
                   "\n"
@@ -271,25 +271,33 @@ TEST_F(ExampleCommands, ResolveOfAKeyNoPluginServesRunsEveryPassAndExitsWith1) {
                   "  request   \"GewSt_Erklaerung\"       no plugin registered\n"
                   "  request   \"GewSt\"                  no plugin registered\n"
                   "  request   \"\" (every plugin)        registered checkESt.dll, checkUSt.dll, "
-                  "checkESt_2025_Update.dll\n"
+                  "updates/checkESt_2025_Update.dll\n"
                   "\n"
                   "No service found: no registered plugin announces a NAVU_SELECTLIST_SERVICE whose competence "
                   "pattern matches the whole key \"GewSt_2025_Erklaerung\".\n");
     EXPECT_EQ(result.status, 1);
 }
 
-TEST_F(ExampleCommands, ResolveAsJsonNamesThePluginInUseAndThePasses) {
-    const nlohmann::json result =
-        nlohmann::json::parse(run({"resolve", "--type", "selectlist", "USt_2024_Voranmeldung", "--json"}).out);
+TEST_F(ExampleCommands, ResolveAsJsonNamesTheServingFileAndThePassesAndTakesThePrintedTypeName) {
+    const ToolRun shortName = run({"resolve", "--type", "selectlist", "USt_2024_Voranmeldung", "--json"});
+    const ToolRun printedName =
+        run({"resolve", "--type", "NAVU_SELECTLIST_SERVICE", "USt_2024_Voranmeldung", "--json"});
+    const nlohmann::json result = nlohmann::json::parse(shortName.out);
 
+    EXPECT_EQ(printedName.out, shortName.out);
+    EXPECT_EQ(result.at("type"), "NAVU_SELECTLIST_SERVICE");
     EXPECT_EQ(result.at("found"), true);
-    EXPECT_EQ(result.at("pluginsInUse"),
-              nlohmann::json::parse(R"([{"name": "checkUSt.dll", "productVersion": "22.4.0.0",
-                                          "fileVersion": "2024.4.0.0"}])"));
+    EXPECT_EQ(result.at("plugin"), (nlohmann::json{{"file", "checkUSt.dll"},
+                                                   {"path", navutest::nativePath(pluginDir + "/checkUSt.dll")},
+                                                   {"productVersion", "22.4.0.0"},
+                                                   {"fileVersion", "2024.4.0.0"}}));
     EXPECT_EQ(result.at("pattern"), "USt_202[45]_.*");
+    EXPECT_EQ(result.at("systemCheck"), (nlohmann::json{{"Formular", {"USt"}}, {"Jahre", {"2024", "2025"}}}));
     EXPECT_EQ(result.at("passes").at(3).at("filter"), "USt");
     EXPECT_EQ(result.at("passes").at(3).at("registered"),
-              nlohmann::json::array({navutest::nativePath(pluginDir + "/checkUSt.dll")}));
+              (nlohmann::json::array({{{"file", "checkUSt.dll"},
+                                       {"path", navutest::nativePath(pluginDir + "/checkUSt.dll")}}})));
+    EXPECT_EQ(shortName.status, 0);
 }
 
 TEST_F(ExampleCommands, DoctorFindsTheExamplesUsableAndNamesTheDuplicateKeyWithItsWinner) {

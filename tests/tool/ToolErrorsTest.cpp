@@ -27,14 +27,16 @@ TEST(ToolErrors, AreOneLineOnStandardErrorWithStatus2) {
         {{"--home", missing, "inventory"}, "home directory does not exist: " + missing},
         {{"doctor", missing}, "plugin directory does not exist: " + missing},
         {{"--plugin-dir", examples, "resolve", "--type", "selectlistx", "ESt_2025_Anlage"},
-         "--type: selectlistx not in {selectlist,dosnar,finanzamt,processinginfo,fehlertext,schemaresolver} "
-         "(see navuplugin2 --help)"},
+         "--type: selectlistx not in {selectlist,dosnar,finanzamt,processinginfo,fehlertext,schemaresolver,"
+         "NAVU_SELECTLIST_SERVICE,NAVU_DOSNARDATAPROCESSING_SERVICE,NAVU_FINANZAMTSDATEN_SERVICE,"
+         "PROCESSINGINFO_SERVICE,FEHLERTEXT_SERVICE,SCHEMA_RESOLVER_SERVICE} (see navuplugin2 --help)"},
         {{"--plugin-dir", examples, "resolve", "--type", "selectlist"}, "key is required (see navuplugin2 --help)"},
         {{"list", "--filter", "everything"},
          "--filter: everything not in {all,registered,loaded,in-use} (see navuplugin2 --help)"},
         {{"inventory", "--json", "--raw"}, "--json excludes --raw (see navuplugin2 --help)"},
         {{"--log-level", "7", "list"}, "--log-level: Value 7 not in range 0 to 4 (see navuplugin2 --help)"},
         {{"list", "--verbose"}, "the following argument was not expected: --verbose (see navuplugin2 --help)"},
+        {{"--timeout", "0", "list"}, "--timeout: must be a positive number of seconds, not 0 (see navuplugin2 --help)"},
     };
     for (const ToolErrorCase& errorCase : cases) {
         const tooltest::ToolRun result = tooltest::runTool(errorCase.arguments);

@@ -68,9 +68,9 @@ expectOutput() {
 }
 
 expectOutput "list shows the plugin built out of tree" \
-"Search path: $plugins
+"Plugin directory: $plugins
 
-Plugin        Product version  File version  Services  Loaded
+File          Product version  File version  Services  Loaded
 checkUSt.dll  22.4.0.0         2024.4.0.0    1         no
 
 Only commonData.dll stays loaded after registration; the other libraries are loaded when a service of theirs is first used." \
@@ -87,8 +87,8 @@ Result: 1 of 1 plugin files usable; no errors, no warnings." \
   doctor "$plugins"
 
 expectOutput "resolve finds the plugin's service" \
-"Resolving \"USt_2025_Voranmeldung\" as selectlist (NAVU_SELECTLIST_SERVICE)
-Search path: $plugins
+"Resolving \"USt_2025_Voranmeldung\" as NAVU_SELECTLIST_SERVICE
+Plugin directory: $plugins
 
 Registration passes:
   When      Filter                   Result
@@ -98,7 +98,7 @@ Registration passes:
   request   \"USt\"                    registered checkUSt.dll
 
 Service found.
-  Plugin:              checkUSt.dll, product version 22.4.0.0 (the plugin in use while the service exists)
+  Plugin:              checkUSt.dll, product version 22.4.0.0
   Competence pattern:  USt_202[45]_.*
   System check:        Formular: USt; Jahre: 2024,2025
   Available:           yes" \

@@ -1,0 +1,161 @@
+#include "tools/cli/InventoryCommand.h"
+
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "plugin2/PluginManager.h"
+#include "tools/cli/JsonOutput.h"
+#include "tools/cli/RegisteredPlugins.h"
+#include "tools/cli/ServiceTypeChoice.h"
+#include "tools/cli/TextEscape.h"
+#include "tools/session/LibraryLogCapture.h"
+#include "tools/session/PluginDirectory.h"
+#include "tools/session/StartedLibrary.h"
+#include "util/DataStringParser.h"
+
+namespace navu::cli {
+
+namespace {
+
+using navu::plugin2::PluginManager;
+
+// The system check entries as the inventory reports them: in key order,
+// without the entries of an empty key.
+navu::navuutil::common::DataStringMap systemCheckOf(const RegisteredService& service) {
+    navu::navuutil::common::DataStringMap entries = navu::navuutil::common::parseDataString(service.systemCheckInfo);
+    entries.erase(std::string());
+    return entries;
+}
+
+PluginManager::PluginFilter managerFilter(const std::string& name) {
+    if (name == "registered") {
+        return PluginManager::REGISTERED_PLUGINS;
+    }
+    if (name == "loaded") {
+        return PluginManager::LOADED_PLUGINS;
+    }
+    if (name == "in-use") {
+        return PluginManager::PLUGINS_IN_USE;
+    }
+    return PluginManager::ALL_PLUGINS;
+}
+
+void printTree(std::ostream& out, const std::vector<const FileOutcome*>& reported) {
+    bool first = true;
+    for (const FileOutcome* outcome : reported) {
+        if (outcome->registration.services.empty()) {
+            continue;
+        }
+        out << (first ? "" : "\n") << "Plugin " << escapeControlBytes(outcome->file.file) << '\n';
+        first = false;
+        for (const RegisteredService& service : outcome->registration.services) {
+            out << "  Service " << serviceTypeName(service.type) << '\n';
+            out << "    Competence pattern: " << escapeControlBytes(service.pattern) << '\n';
+            const auto entries = systemCheckOf(service);
+            if (entries.empty()) {
+                out << "    System check information: none\n";
+                continue;
+            }
+            out << "    System check information:\n";
+            for (const auto& [key, values] : entries) {
+                std::string joined;
+                for (const std::string& value : values) {
+                    joined += (joined.empty() ? "" : ",") + value;
+                }
+                out << "      " << escapeControlBytes(key) << ": " << escapeControlBytes(joined) << '\n';
+            }
+        }
+    }
+}
+
+}  // namespace
+
+InventoryCommand::InventoryCommand(CLI::App& app, const CommonOptions& common)
+    : common(common),
+      subcommand(app.add_subcommand("inventory", "The services of the plugins, with their competence patterns "
+                                                 "and system check information")) {
+    subcommand->add_option("--filter", filterName, "Which plugins: all (registers every plugin first), "
+                                                   "registered, loaded or in-use")
+        ->check(CLI::IsMember(PluginFilterChoice::names()))
+        ->capture_default_str();
+    CLI::Option* jsonFlag = subcommand->add_flag("--json", json, "Write the inventory as JSON");
+    subcommand->add_flag("--raw", raw, "Write the library's data string byte for byte")->excludes(jsonFlag);
+}
+
+int InventoryCommand::run(std::ostream& out, LibraryLogCapture& log) {
+    if (raw) {
+        return runRaw(out, log);
+    }
+    const PluginFilterChoice filter = PluginFilterChoice::fromName(filterName);
+    const RegisteredPlugins plugins(common, filter, log);
+    if (json) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const FileOutcome& outcome : plugins.outcomes()) {
+            if (outcome.registered() && !filter.reports(outcome)) {
+                continue;
+            }
+            nlohmann::ordered_json entry = RegisteredPlugins::fileJson(outcome);
+            nlohmann::ordered_json services = nlohmann::ordered_json::array();
+            for (const RegisteredService& service : outcome.registration.services) {
+                nlohmann::ordered_json systemCheck = nlohmann::ordered_json::object();
+                for (const auto& [key, values] : systemCheckOf(service)) {
+                    systemCheck[key] = values;
+                }
+                services.push_back({{"type", serviceTypeName(service.type)},
+                                    {"pattern", service.pattern},
+                                    {"systemCheck", systemCheck}});
+            }
+            entry["services"] = services;
+            list.push_back(entry);
+        }
+        nlohmann::ordered_json document = jsonDocument("inventory");
+        document["pluginDirectory"] = plugins.directory();
+        document["filter"] = filterName;
+        document["plugins"] = list;
+        document["failed"] = plugins.failed().size();
+        printJson(out, document);
+        return plugins.exitStatus();
+    }
+    out << "Plugin directory: " << escapeControlBytes(plugins.directory()) << "\n\n";
+    const std::vector<const FileOutcome*> reported = plugins.reported();
+    bool anyService = false;
+    for (const FileOutcome* outcome : reported) {
+        anyService = anyService || !outcome->registration.services.empty();
+    }
+    if (!anyService) {
+        out << "No services of " << filter.describe() << ".\n";
+    } else {
+        printTree(out, reported);
+    }
+    plugins.printNotes(out);
+    return plugins.exitStatus();
+}
+
+int InventoryCommand::runRaw(std::ostream& out, LibraryLogCapture& log) {
+    const std::string directory = choosePluginDirectory(common);
+    const PluginManager::PluginFilter filter = managerFilter(PluginFilterChoice::fromName(filterName).name());
+    const ProbeEnd end = runProbe(
+        [&]() {
+            log.setEcho(false);
+            StartedLibrary library(directory, nullptr);
+            const std::string text = library.manager().getInfos(filter);
+            log.setEcho(true);
+            return std::vector<std::uint8_t>(text.begin(), text.end());
+        },
+        probeLimit(common.timeoutSeconds));
+    if (end.kind == ProbeEnd::Kind::TimedOut) {
+        std::cerr << "navuplugin2: the library did not finish its inventory in " << describeSeconds(common.timeoutSeconds)
+                  << " (\"navuplugin2 list\" tells which plugin file fails)\n";
+        return 1;
+    }
+    if (end.kind != ProbeEnd::Kind::Reported) {
+        std::cerr << "navuplugin2: a plugin ended the library's inventory (" << end.description
+                  << "; \"navuplugin2 list\" tells which plugin file fails)\n";
+        return 1;
+    }
+    out.write(reinterpret_cast<const char*>(end.report.data()), static_cast<std::streamsize>(end.report.size()));
+    return 0;
+}
+
+}  // namespace navu::cli

@@ -1,0 +1,72 @@
+#include "tools/cli/PluginFilterChoice.h"
+
+#include "plugin2/detail/PluginFileNames.h"
+#include "plugin2/detail/RegistrationFilters.h"
+#include "toolkit/PathFunctions.h"
+#include "tools/cli/ToolError.h"
+#include "util/StringConversions.h"
+
+namespace navu::cli {
+
+namespace {
+
+struct FilterName {
+    const char* name;
+    const char* description;
+};
+
+const FilterName kFilters[] = {
+    {"all", "plugins"},
+    {"registered", "registered plugins"},
+    {"loaded", "plugins with a loaded library"},
+    {"in-use", "plugins in use"},
+};
+
+}  // namespace
+
+std::vector<std::string> PluginFilterChoice::names() {
+    std::vector<std::string> result;
+    for (const FilterName& entry : kFilters) {
+        result.emplace_back(entry.name);
+    }
+    return result;
+}
+
+PluginFilterChoice PluginFilterChoice::fromName(const std::string& name) {
+    for (const FilterName& entry : kFilters) {
+        if (name == entry.name) {
+            return PluginFilterChoice(name);
+        }
+    }
+    throw ToolError("unknown filter: " + name);
+}
+
+std::string PluginFilterChoice::describe() const {
+    for (const FilterName& entry : kFilters) {
+        if (filterName == entry.name) {
+            return entry.description;
+        }
+    }
+    return "plugins";
+}
+
+bool PluginFilterChoice::registers(const PluginFile& file) const {
+    if (filterName == "all") {
+        return true;
+    }
+    static const std::string startFilter = navu::util::toLower(navu::plugin2::detail::commonDataName());
+    return navu::plugin2::detail::filterSelects(
+        startFilter, navu::util::toLower(navu::tools::getOnlyFileNameOfFullFileName(file.path)));
+}
+
+bool PluginFilterChoice::reports(const FileOutcome& outcome) const {
+    if (!outcome.registered()) {
+        return false;
+    }
+    if (filterName == "loaded") {
+        return outcome.registration.loaded;
+    }
+    return filterName != "in-use";
+}
+
+}  // namespace navu::cli

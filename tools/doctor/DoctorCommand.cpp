@@ -1,0 +1,135 @@
+#include "tools/doctor/DoctorCommand.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "plugin2/detail/PluginFileNames.h"
+#include "toolkit/DirReader.h"
+#include "toolkit/PathFunctions.h"
+#include "tools/cli/JsonOutput.h"
+#include "tools/doctor/DoctorReport.h"
+#include "tools/doctor/FileNameCheck.h"
+#include "tools/doctor/PluginProbe.h"
+#include "tools/session/LibraryLogCapture.h"
+#include "tools/session/PluginDirectory.h"
+#include "tools/session/PluginWalk.h"
+#include "tools/session/ProbeProcess.h"
+#include "tools/session/ProgressLine.h"
+
+namespace navu::cli {
+
+namespace {
+
+// What is checked: the plugin files in registry order, the findings on the
+// names of every other file, and the directory they are named from.
+struct CheckedFiles {
+    std::string directory;
+    std::vector<PluginFile> plugins;
+    std::vector<Finding> nameFindings;
+};
+
+CheckedFiles checkDirectory(const std::string& directory, LibraryLogCapture& log) {
+    log.setEcho(false);
+    const PluginWalk walk(directory);
+    log.setEcho(true);
+    CheckedFiles checked{walk.directory(), walk.pluginFiles(), {}};
+    for (const std::string& entered : walk.directories()) {
+        const navu::tools::DirReader reader(entered);
+        for (const std::string& name : reader.getFiles()) {
+            const PluginFile file = walk.fileOf(navu::tools::getFullFileName(entered, name));
+            for (Finding& finding : checkFileName(name, file.file)) {
+                checked.nameFindings.push_back(std::move(finding));
+            }
+        }
+    }
+    return checked;
+}
+
+CheckedFiles checkOneFile(const std::string& path) {
+    const std::string fullPath = navu::tools::getAbsolutePath(path);
+    const std::string name = navu::tools::getOnlyFileNameOfFullFileName(fullPath);
+    CheckedFiles checked{std::filesystem::path(fullPath).parent_path().string(), {}, checkFileName(name, name)};
+    if (navu::plugin2::detail::pluginFileKind(name) != navu::plugin2::detail::PluginFileKind::none) {
+        checked.plugins.push_back(PluginFile{name, fullPath});
+    }
+    return checked;
+}
+
+ProbeFacts probeInItsOwnProcess(const PluginFile& file, double limitSeconds, LibraryLogCapture& log) {
+    const ProbeEnd end = runProbe(
+        [&]() {
+            log.setEcho(false);
+            const std::size_t start = log.mark();
+            const ProbeFacts facts = probePlugin(file.path);
+            log.setEcho(true);
+            return nlohmann::json::to_cbor(nlohmann::json{{"facts", facts}, {"log", log.since(start)}});
+        },
+        probeLimit(limitSeconds));
+    ProbeFacts facts;
+    switch (end.kind) {
+        case ProbeEnd::Kind::Reported:
+            try {
+                const nlohmann::json report = nlohmann::json::from_cbor(end.report);
+                facts = report.at("facts").get<ProbeFacts>();
+                log.replay(report.at("log").get<std::vector<LibraryLogMessage>>());
+            } catch (const std::exception& error) {
+                facts.crash = std::string("its report cannot be read: ") + error.what();
+            }
+            break;
+        case ProbeEnd::Kind::TimedOut:
+            facts.timedOut = true;
+            break;
+        case ProbeEnd::Kind::Crashed:
+        case ProbeEnd::Kind::Exited:
+        case ProbeEnd::Kind::Failed:
+            facts.crash = end.description;
+            break;
+    }
+    facts.output = end.output;
+    return facts;
+}
+
+}  // namespace
+
+DoctorCommand::DoctorCommand(CLI::App& app, const CommonOptions& common)
+    : common(common),
+      subcommand(app.add_subcommand("doctor", "Check a plugin directory or one plugin file: why is a plugin not used?")) {
+    subcommand->add_option("target", target,
+                           "The plugin directory or one plugin file (default: the directory the library searches)");
+    subcommand->add_flag("--json", json, "Write the report as JSON");
+}
+
+int DoctorCommand::run(std::ostream& out, LibraryLogCapture& log) {
+    std::error_code error;
+    CheckedFiles checked;
+    if (!target.empty() && std::filesystem::is_regular_file(target, error)) {
+        checked = checkOneFile(target);
+    } else {
+        const std::string directory =
+            target.empty() ? choosePluginDirectory(common) : existingDirectory(target, "plugin directory");
+        checked = checkDirectory(directory, log);
+    }
+    std::vector<PluginDiagnosis> diagnoses;
+    ProgressLine progress;
+    for (std::size_t index = 0; index < checked.plugins.size(); ++index) {
+        const PluginFile& file = checked.plugins[index];
+        progress.show(index, checked.plugins.size(), file.file);
+        diagnoses.emplace_back(file, probeInItsOwnProcess(file, common.timeoutSeconds, log), common.timeoutSeconds);
+    }
+    progress.clear();
+    const DoctorReport report(checked.directory, std::move(checked.nameFindings), std::move(diagnoses));
+    if (json) {
+        nlohmann::ordered_json document = jsonDocument("doctor");
+        document.update(report.toJson());
+        printJson(out, document);
+    } else {
+        report.print(out);
+    }
+    return report.usable() ? 0 : 1;
+}
+
+}  // namespace navu::cli

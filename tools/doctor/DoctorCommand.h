@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "tools/cli/Command.h"
+#include "tools/cli/CommonOptions.h"
+
+namespace navu::cli {
+
+// "doctor [DIR | FILE] [--json]": checks a plugin directory, or one plugin
+// file, for the question "why is my plugin not used": file names the
+// library ignores though they look meant as plugins, plugins the library
+// refuses and why, plugins that crash, exit, hang or print, announcements
+// that cannot work, and duplicate service keys. Each plugin is probed in a
+// process of its own within the time limit. Exit status 0 when nothing is
+// an error, 1 otherwise.
+class DoctorCommand : public Command {
+public:
+    DoctorCommand(CLI::App& app, const CommonOptions& common);
+
+    const CLI::App& parser() const override { return *subcommand; }
+    int run(std::ostream& out, LibraryLogCapture& log) override;
+
+private:
+    const CommonOptions& common;
+    CLI::App* subcommand;
+    std::string target;
+    bool json = false;
+};
+
+}  // namespace navu::cli

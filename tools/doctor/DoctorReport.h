@@ -1,0 +1,40 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/doctor/DuplicateServiceKeys.h"
+#include "tools/doctor/Finding.h"
+#include "tools/doctor/PluginDiagnosis.h"
+
+namespace navu::cli {
+
+// The doctor's report on one plugin directory: every plugin file in
+// registration order with its result, every problem once, and the service
+// keys more than one plugin announces.
+class DoctorReport {
+public:
+    DoctorReport(std::string directory, std::vector<Finding> nameFindings, std::vector<PluginDiagnosis> plugins);
+
+    // True when nothing is an error.
+    bool usable() const { return count(Finding::Severity::Error) == 0; }
+    void print(std::ostream& out) const;
+    nlohmann::ordered_json toJson() const;
+
+private:
+    std::size_t count(Finding::Severity severity) const;
+    std::size_t usablePluginCount() const;
+    void printPlugins(std::ostream& out) const;
+    void printProblems(std::ostream& out) const;
+    void printDuplicates(std::ostream& out) const;
+
+    std::string directory;
+    std::vector<PluginDiagnosis> plugins;
+    std::vector<Finding> findings;
+    std::vector<DuplicateServiceKey> duplicates;
+};
+
+}  // namespace navu::cli

@@ -1,0 +1,104 @@
+#include "tools/doctor/FileNameCheck.h"
+
+#include <cstring>
+
+#include "plugin2/detail/PluginFileNames.h"
+#include "tools/doctor/NameDistance.h"
+#include "util/StringConversions.h"
+
+namespace navu::cli {
+
+namespace {
+
+using navu::plugin2::detail::PluginFileKind;
+using navu::plugin2::detail::pluginFileKind;
+
+const std::string kPrefix = "check";
+const std::string kSuffix = ".dll";
+// Further off than this, a name was not meant as a plugin file.
+constexpr std::size_t kLargestTypo = 2;
+
+const char* const kBackupSuffixes[] = {".bak", ".old", ".orig", ".disabled"};
+const char* const kOtherLibrarySuffixes[] = {".so", ".dylib"};
+
+bool isPluginName(const std::string& name) { return pluginFileKind(name) != PluginFileKind::none; }
+
+std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+
+Finding error(const std::string& file, const std::string& rule, const std::string& meant) {
+    return Finding{Finding::Severity::Error, file, "name",
+                   "is not a plugin file for the library: " + rule +
+                       (meant.empty() ? std::string() : " (did you mean " + inQuotes(meant) + "?)")};
+}
+
+std::string trimmed(const std::string& name) {
+    const std::size_t begin = name.find_first_not_of(" \t");
+    if (begin == std::string::npos) {
+        return {};
+    }
+    return name.substr(begin, name.find_last_not_of(" \t") - begin + 1);
+}
+
+// The name with "check" in place of a misspelt beginning ("chek", "chekc",
+// "ceck"), or empty.
+std::string withPrefixMended(const std::string& name) {
+    const std::string lower = navu::util::toLower(name);
+    for (std::size_t length = kPrefix.size() - 1; length <= kPrefix.size() + 1 && length < name.size(); ++length) {
+        if (editDistance(lower.substr(0, length), kPrefix) == 1) {
+            return kPrefix + name.substr(length);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<Finding> checkFileName(const std::string& name, const std::string& relativePath) {
+    if (isPluginName(name)) {
+        return {};
+    }
+    const std::string lower = navu::util::toLower(name);
+    for (const char* backup : kBackupSuffixes) {
+        if (navu::util::endsWith(lower, backup) && isPluginName(name.substr(0, name.size() - std::strlen(backup)))) {
+            return {Finding{Finding::Severity::Information, relativePath, "backup",
+                            std::string("is a backup or disabled copy (") + inQuotes(backup) +
+                                "): the library ignores it"}};
+        }
+    }
+    const std::string withoutBlanks = trimmed(name);
+    if (withoutBlanks != name && isPluginName(withoutBlanks)) {
+        return {error(relativePath, "a plugin file name must not begin or end with blanks", withoutBlanks)};
+    }
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos && isPluginName(name + kSuffix)) {
+        return {error(relativePath, "a plugin file name must end with \".dll\"", name + kSuffix)};
+    }
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : lower.substr(dot);
+    if (navu::util::startsWith(lower, kPrefix) && !extension.empty()) {
+        bool library = editDistance(extension, kSuffix) <= 1;
+        for (const char* other : kOtherLibrarySuffixes) {
+            library = library || extension == other;
+        }
+        if (library) {
+            return {error(relativePath, "a plugin file name must end with \".dll\"", stem + kSuffix)};
+        }
+    }
+    if (extension != kSuffix) {
+        return {};
+    }
+    const std::string commonData = closestName(name, {navu::plugin2::detail::commonDataFileName()}, kLargestTypo);
+    if (!commonData.empty()) {
+        return {error(relativePath, "the common-data plugin must be named \"commonData.dll\"", commonData)};
+    }
+    const std::string mended = withPrefixMended(name);
+    if (!mended.empty() && isPluginName(mended)) {
+        return {error(relativePath, "a plugin file name must begin with \"check\"", mended)};
+    }
+    if (navu::util::contains(lower, kPrefix)) {
+        return {error(relativePath, "a plugin file name must begin with \"check\"", "")};
+    }
+    return {};
+}
+
+}  // namespace navu::cli

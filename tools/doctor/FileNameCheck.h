@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/doctor/Finding.h"
+
+namespace navu::cli {
+
+// What the doctor says of a file name the library ignores, when it looks
+// meant as a plugin: a near miss of "check*.dll" or "commonData.dll" by a
+// small edit distance, a name without the ".dll" suffix or with blanks at an
+// end (errors, with the name the deployer likely meant), or a backup or
+// disabled copy of a plugin file (".bak", ".old", ".orig", ".disabled"; an
+// information). Nothing for any other file, or for a plugin file name.
+// `relativePath` names the file in the finding.
+std::vector<Finding> checkFileName(const std::string& name, const std::string& relativePath);
+
+}  // namespace navu::cli

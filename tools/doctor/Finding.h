@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace navu::cli {
+
+// One result of the doctor's checks: an error makes a plugin or a file
+// unusable, a warning marks something that works differently than intended,
+// an information says what the library does with a file the deployer may
+// have left there on purpose.
+struct Finding {
+    enum class Severity { Error, Warning, Information };
+
+    Severity severity = Severity::Error;
+    // The file concerned, relative to the checked directory.
+    std::string file;
+    // A short name of the check ("load", "version", "factory-function", ...).
+    std::string check;
+    std::string message;
+};
+
+inline const char* severityName(Finding::Severity severity) {
+    switch (severity) {
+        case Finding::Severity::Error:
+            return "error";
+        case Finding::Severity::Warning:
+            return "warning";
+        case Finding::Severity::Information:
+            break;
+    }
+    return "information";
+}
+
+}  // namespace navu::cli

@@ -1,0 +1,257 @@
+#include "tools/doctor/PluginDiagnosis.h"
+
+#include <algorithm>
+
+#include "plugin2/detail/PluginFileNames.h"
+#include "plugin2/detail/ServiceTypeName.h"
+#include "plugin2/detail/VersionCheck.h"
+#include "plugin2/iface/PluginEntryPoints.h"
+#include "toolkit/PathFunctions.h"
+#include "tools/cli/ServiceTypeChoice.h"
+#include "tools/session/FileOutcome.h"
+
+namespace navu::cli {
+
+namespace {
+
+namespace iface = navu::plugin2::iface;
+
+std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+
+std::string describeService(const AnnouncedService& service) {
+    return serviceTypeName(service.type) + " " + inQuotes(service.pattern);
+}
+
+std::string listProtocols(const std::vector<int>& protocols) {
+    if (protocols.empty()) {
+        return "lists no protocol";
+    }
+    std::string text = "lists ";
+    for (std::size_t index = 0; index < protocols.size(); ++index) {
+        text += (index == 0 ? "" : ", ") + std::to_string(protocols[index]);
+    }
+    return text;
+}
+
+std::string dotted(const navu::util::NavuVersion& version) {
+    std::string text;
+    for (std::size_t index = 0; index < 4; ++index) {
+        text += (index == 0 ? "" : ".") + std::to_string(version.getComponents()[index]);
+    }
+    return text;
+}
+
+std::string didYouMean(const std::string& suggestion) {
+    return suggestion.empty() ? std::string() : " (did you mean " + inQuotes(suggestion) + "?)";
+}
+
+}  // namespace
+
+const char* resultName(PluginDiagnosis::Result result) {
+    switch (result) {
+        case PluginDiagnosis::Result::Usable:
+            return "ok";
+        case PluginDiagnosis::Result::Faulty:
+            return "faulty";
+        case PluginDiagnosis::Result::Refused:
+            return "refused";
+    }
+    return "";
+}
+
+PluginDiagnosis::PluginDiagnosis(PluginFile file, ProbeFacts facts, double limitSeconds)
+    : pluginFile(std::move(file)), probeFacts(std::move(facts)) {
+    const bool initialised = checkRegistration(limitSeconds);
+    if (initialised) {
+        checkVersions();
+    }
+    if (probeFacts.outcome != ProbeFacts::Outcome::NotRun) {
+        checkServices();
+        checkLifecycleFunctions();
+    }
+    checkNameAndUnloading();
+    if (!probeFacts.output.empty()) {
+        add(Finding::Severity::Warning, "output",
+            "writes to standard output or standard error while it is loaded or initialised: it would write into "
+            "the host process's own output");
+    }
+    if (verdict == Result::Usable &&
+        std::any_of(results.begin(), results.end(),
+                    [](const Finding& finding) { return finding.severity == Finding::Severity::Error; })) {
+        verdict = Result::Faulty;
+    }
+}
+
+void PluginDiagnosis::add(Finding::Severity severity, const std::string& check, const std::string& message) {
+    results.push_back(Finding{severity, pluginFile.file, check, message});
+}
+
+// The steps of the library's registration up to the end of the
+// initialisation; true when the plugin initialised.
+bool PluginDiagnosis::checkRegistration(double limitSeconds) {
+    const ProbeFacts& facts = probeFacts;
+    const std::string getTypes = inQuotes(iface::kGetTypesFunctionName);
+    const std::string initialize = inQuotes(iface::kInitializeFunctionName);
+    const auto error = [this](const std::string& check, const std::string& message) {
+        add(Finding::Severity::Error, check, message);
+    };
+    verdict = Result::Refused;
+    if (facts.timedOut) {
+        error("time-limit", "did not finish initialising in " + describeSeconds(limitSeconds) +
+                                ": it would hold up the library's host process");
+    } else if (!facts.crash.empty()) {
+        error("crash", "ended the process while it was loaded or initialised (" + facts.crash +
+                           "): it would end the library's host process too");
+    } else if (!facts.loaded) {
+        error("load", "cannot be loaded: " + facts.loadError);
+    } else if (!facts.exportsGetTypes) {
+        error("entry-point", "does not export " + getTypes);
+    } else if (!facts.getTypesError.empty()) {
+        error("entry-point", getTypes + " threw: " + facts.getTypesError);
+    } else if (std::find(facts.protocols.begin(), facts.protocols.end(), iface::NAVU_PLUGIN_VERSION_2) ==
+               facts.protocols.end()) {
+        error("protocol", "does not speak plugin protocol 2: " + getTypes + " " + listProtocols(facts.protocols));
+    } else if (!facts.exportsInitialize) {
+        error("entry-point", "does not export " + initialize);
+    } else if (facts.outcome == ProbeFacts::Outcome::ReturnedFalse) {
+        error("initialize", initialize + " returned false");
+    } else if (facts.outcome == ProbeFacts::Outcome::ThrewNonStandard) {
+        error("initialize", initialize + " threw an exception that is not a std::exception: the library does "
+                                         "not catch it, so the host process ends");
+    } else if (facts.outcome == ProbeFacts::Outcome::Threw && !facts.thrownByPattern) {
+        error("initialize", initialize + " threw: " + facts.thrown);
+    } else if (facts.outcome == ProbeFacts::Outcome::Succeeded) {
+        verdict = Result::Usable;
+        return true;
+    }
+    return false;
+}
+
+void PluginDiagnosis::checkVersions() {
+    const std::size_t before = results.size();
+    if (!probeFacts.versionSet) {
+        add(Finding::Severity::Error, "version", "never calls setVersion: the library refuses a plugin without versions");
+    } else {
+        static const char* const validRule = "a version needs four numbers";
+        const navu::plugin2::detail::VersionCheck check =
+            navu::plugin2::detail::checkPluginVersions(probeFacts.productVersion, probeFacts.minCoreVersion);
+        if (check.pluginVersionInvalid) {
+            add(Finding::Severity::Error, "version",
+                "product version " + inQuotes(probeFacts.productVersion) + " is not valid: " + validRule);
+        }
+        if (check.requiredCoreVersionInvalid) {
+            add(Finding::Severity::Error, "version",
+                "minimum core version " + inQuotes(probeFacts.minCoreVersion) + " is not valid: " + validRule);
+        }
+        if (check.coreTooOld) {
+            add(Finding::Severity::Error, "version",
+                "needs core version " + dotted(check.requiredCoreVersion) + " or newer, but the core is " +
+                    dotted(check.coreVersion));
+        }
+        if (check.pluginTooOld) {
+            add(Finding::Severity::Error, "version",
+                "product version " + dotted(check.pluginVersion) + " is older than " + dotted(check.minPluginVersion) +
+                    ", the oldest plugin version the core accepts");
+        }
+    }
+    if (results.size() != before) {
+        verdict = Result::Refused;
+    }
+}
+
+void PluginDiagnosis::checkServices() {
+    for (const AnnouncedService& service : probeFacts.services) {
+        if (!service.patternError.empty()) {
+            const bool leftInitialisation = probeFacts.thrownByPattern && &service == &probeFacts.services.back();
+            add(Finding::Severity::Error, "pattern",
+                "the pattern of " + describeService(service) + " does not compile (" + service.patternError +
+                    (leftInitialisation ? "); the error leaves " + inQuotes(iface::kInitializeFunctionName) +
+                                              ", so the library refuses the plugin"
+                                        : "); the library does not record this service"));
+            continue;
+        }
+        if (!navu::plugin2::detail::namesServiceType(service.type)) {
+            add(Finding::Severity::Error, "service-type",
+                "announces a service of type " + std::to_string(service.type) + " " + inQuotes(service.pattern) +
+                    ", which names no service type: the library records it but never creates it");
+        }
+        if (!service.factoryExported) {
+            add(Finding::Severity::Error, "factory-function",
+                "names the service factory function " + inQuotes(service.factoryName) + " for " +
+                    describeService(service) + ", but does not export it" + didYouMean(service.factorySuggestion));
+            continue;
+        }
+        switch (service.call) {
+            case AnnouncedService::Call::Null:
+                add(Finding::Severity::Error, "factory-result",
+                    "the service factory function " + inQuotes(service.factoryName) + " returned null for the key " +
+                        inQuotes(service.callKey) + ": the library creates no service for it");
+                break;
+            case AnnouncedService::Call::Threw:
+                add(Finding::Severity::Error, "factory-result",
+                    "the service factory function " + inQuotes(service.factoryName) + " threw for the key " +
+                        inQuotes(service.callKey) + ": " + service.callError);
+                break;
+            case AnnouncedService::Call::NoKey:
+                add(Finding::Severity::Information, "factory-result",
+                    "the service factory function " + inQuotes(service.factoryName) +
+                        " was not called: no key was found that the pattern " + inQuotes(service.pattern) +
+                        " accepts");
+                break;
+            case AnnouncedService::Call::NotCalled:
+            case AnnouncedService::Call::Object:
+                break;
+        }
+    }
+    if (probeFacts.outcome == ProbeFacts::Outcome::Succeeded && probeFacts.services.empty()) {
+        add(Finding::Severity::Warning, "no-services", "announces no services");
+    }
+}
+
+void PluginDiagnosis::checkLifecycleFunctions() {
+    if (!probeFacts.onLoadName.empty() && !probeFacts.onLoadExported) {
+        add(Finding::Severity::Error, "on-load-function",
+            "names " + inQuotes(probeFacts.onLoadName) + " as its on-load function, but does not export it" +
+                didYouMean(probeFacts.onLoadSuggestion));
+    }
+    if (!probeFacts.onUnloadName.empty() && !probeFacts.onUnloadExported) {
+        add(Finding::Severity::Error, "on-unload-function",
+            "names " + inQuotes(probeFacts.onUnloadName) + " as its on-unload function, but does not export it" +
+                didYouMean(probeFacts.onUnloadSuggestion));
+    }
+    if (!probeFacts.lifecycleError.empty()) {
+        add(Finding::Severity::Error, "lifecycle-function", probeFacts.lifecycleError);
+    }
+}
+
+void PluginDiagnosis::checkNameAndUnloading() {
+    const std::string name = navu::tools::getOnlyFileNameOfFullFileName(pluginFile.path);
+    if (navu::plugin2::detail::pluginFileKind(name) == navu::plugin2::detail::PluginFileKind::commonData &&
+        !navu::plugin2::detail::staysLoadedAfterRegistration(name)) {
+        add(Finding::Severity::Warning, "common-data-name",
+            "is taken as the common-data plugin, but its library is unloaded after registration: only the exact "
+            "name \"commonData.dll\" stays loaded");
+    }
+    if (!probeFacts.unloaded) {
+        add(Finding::Severity::Warning, "unload", "cannot be unloaded: " + probeFacts.unloadError);
+    } else if (probeFacts.staysMapped) {
+        add(Finding::Severity::Warning, "unload",
+            "stays in memory after it was unloaded: build it with -fno-gnu-unique (navuplugin2_add_plugin does) and "
+            "keep no thread-local objects alive");
+    }
+}
+
+std::vector<AnnouncedService> PluginDiagnosis::recordedServices() const {
+    std::vector<AnnouncedService> services;
+    if (verdict == Result::Refused) {
+        return services;
+    }
+    for (const AnnouncedService& service : probeFacts.services) {
+        if (service.patternError.empty()) {
+            services.push_back(service);
+        }
+    }
+    return services;
+}
+
+}  // namespace navu::cli

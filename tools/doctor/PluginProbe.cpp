@@ -1,0 +1,273 @@
+#include "tools/doctor/PluginProbe.h"
+
+#include <algorithm>
+#include <exception>
+#include <list>
+#include <memory>
+#include <optional>
+
+#include "plugin2/RegexPluginServiceDescription.h"
+#include "plugin2/RegexService.h"
+#include "plugin2/iface/PluginEntryPoints.h"
+#include "toolkit/LibraryResidence.h"
+#include "toolkit/Logger.h"
+#include "toolkit/PathFunctions.h"
+#include "toolkit/SharedLib.h"
+#include "tools/doctor/AnnouncementRecorder.h"
+#include "tools/doctor/ExportedSymbols.h"
+#include "tools/doctor/NameDistance.h"
+
+namespace navu::cli {
+
+namespace {
+
+namespace iface = navu::plugin2::iface;
+
+// A name further off than this is no typo.
+constexpr std::size_t kLargestTypo = 2;
+
+template <class Function>
+Function symbol(const navu::tools::SharedLib& library, const std::string& name) {
+    return reinterpret_cast<Function>(library.getSymbol(name));
+}
+
+std::string describeCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an exception that is not a std::exception";
+    }
+}
+
+void readProtocols(const navu::tools::SharedLib& library, ProbeFacts& facts) {
+    const auto getTypes = symbol<iface::NavuPluginGetTypesFunction>(library, iface::kGetTypesFunctionName);
+    facts.exportsGetTypes = getTypes != nullptr;
+    if (getTypes == nullptr) {
+        return;
+    }
+    std::list<iface::NavuPluginVersion> types;
+    try {
+        getTypes(&types);
+    } catch (...) {
+        facts.getTypesError = describeCurrentException();
+    }
+    for (const iface::NavuPluginVersion type : types) {
+        facts.protocols.push_back(type);
+    }
+}
+
+void initialize(const navu::tools::SharedLib& library, const std::string& fullPath, ProbeFacts& facts) {
+    const auto initializeFunction =
+        symbol<iface::NavuPlugin2InitializeFunction>(library, iface::kInitializeFunctionName);
+    facts.exportsInitialize = initializeFunction != nullptr;
+    if (initializeFunction == nullptr) {
+        return;
+    }
+    AnnouncementRecorder recorder(navu::tools::getOnlyFileNameOfFullFileName(fullPath), facts);
+    try {
+        facts.outcome = initializeFunction(&recorder) ? ProbeFacts::Outcome::Succeeded
+                                                      : ProbeFacts::Outcome::ReturnedFalse;
+    } catch (const std::exception& error) {
+        facts.outcome = ProbeFacts::Outcome::Threw;
+        facts.thrown = error.what();
+        facts.thrownByPattern = recorder.lastAnnouncementFailed();
+    } catch (...) {
+        facts.outcome = ProbeFacts::Outcome::ThrewNonStandard;
+    }
+}
+
+void lookUpNamedFunctions(const navu::tools::SharedLib& library, const std::string& fullPath, ProbeFacts& facts) {
+    std::vector<std::string> exported;
+    bool exportsRead = false;
+    const auto suggestionFor = [&](const std::string& name) {
+        if (!exportsRead) {
+            exported = exportedSymbols(fullPath);
+            exportsRead = true;
+        }
+        return closestName(name, exported, kLargestTypo);
+    };
+    for (AnnouncedService& service : facts.services) {
+        service.factoryExported = library.getSymbol(service.factoryName) != nullptr;
+        if (!service.factoryExported && service.patternError.empty()) {
+            service.factorySuggestion = suggestionFor(service.factoryName);
+        }
+    }
+    facts.onLoadExported = library.getSymbol(facts.onLoadName) != nullptr;
+    facts.onUnloadExported = library.getSymbol(facts.onUnloadName) != nullptr;
+    if (!facts.onLoadName.empty() && !facts.onLoadExported) {
+        facts.onLoadSuggestion = suggestionFor(facts.onLoadName);
+    }
+    if (!facts.onUnloadName.empty() && !facts.onUnloadExported) {
+        facts.onUnloadSuggestion = suggestionFor(facts.onUnloadName);
+    }
+}
+
+void callLifecycleFunction(const navu::tools::SharedLib& library, const std::string& name, ProbeFacts& facts) {
+    const auto function = symbol<iface::NavuPluginLifecycleFunction>(library, name);
+    if (function == nullptr) {
+        return;
+    }
+    try {
+        function();
+    } catch (...) {
+        facts.lifecycleError = "\"" + name + "\" threw: " + describeCurrentException();
+    }
+}
+
+// Calls each service factory once, as the service factory would on the
+// first request for a key the pattern accepts.
+void callFactories(const navu::tools::SharedLib& library, ProbeFacts& facts) {
+    iface::ILogger* logger = navu::tools::Logger::getInstance("navu.plugin2");
+    for (AnnouncedService& service : facts.services) {
+        if (!service.patternError.empty() || !service.factoryExported) {
+            continue;
+        }
+        const std::optional<std::string> key = keyAcceptedBy(service.pattern);
+        if (!key) {
+            service.call = AnnouncedService::Call::NoKey;
+            continue;
+        }
+        service.callKey = *key;
+        const auto factory = symbol<iface::NavuServiceFactoryFunction>(library, service.factoryName);
+        navu::plugin2::RegexPluginServiceDescription description(
+            static_cast<iface::PluginServiceType>(service.type), service.factoryName, service.pattern,
+            service.systemCheckInfo);
+        auto regexService = std::make_unique<navu::plugin2::RegexService>(&description);
+        try {
+            iface::IService* created = factory(logger, regexService.get());
+            if (created == nullptr) {
+                service.call = AnnouncedService::Call::Null;
+            } else {
+                regexService.release();  // the created service owns it
+                service.call = AnnouncedService::Call::Object;
+                delete created;
+            }
+        } catch (...) {
+            service.call = AnnouncedService::Call::Threw;
+            service.callError = describeCurrentException();
+        }
+    }
+}
+
+// A key the pattern most likely accepts: each literal as it stands, the
+// first alternative of a group, the first character of a class, one
+// occurrence of a repeated atom and a plain stand-in for "." and the
+// character escapes.
+std::string sampleKey(const std::string& pattern) {
+    std::string key;
+    int skippedDepth = 0;
+    for (std::size_t index = 0; index < pattern.size(); ++index) {
+        const char character = pattern[index];
+        if (skippedDepth > 0) {
+            if (character == '\\') {
+                ++index;
+            } else if (character == '(') {
+                ++skippedDepth;
+            } else if (character == ')') {
+                --skippedDepth;
+            }
+            continue;
+        }
+        switch (character) {
+            case '|': {
+                // The rest of this alternative's group is skipped.
+                skippedDepth = 1;
+                break;
+            }
+            case '(':
+                if (pattern.compare(index, 3, "(?:") == 0) {
+                    index += 2;
+                }
+                break;
+            case ')':
+            case '^':
+            case '$':
+            case '*':
+            case '+':
+            case '?':
+                break;
+            case '{':
+                index = std::min(pattern.find('}', index), pattern.size() - 1);
+                break;
+            case '.':
+                key += 'x';
+                break;
+            case '[': {
+                std::size_t position = index + 1;
+                const bool negated = position < pattern.size() && pattern[position] == '^';
+                if (negated) {
+                    ++position;
+                }
+                const char first = position < pattern.size() ? pattern[position] : 'x';
+                key += negated ? (first == 'x' ? 'y' : 'x') : (first == '\\' ? 'a' : first);
+                std::size_t end = pattern.find(']', position + 1);
+                index = end == std::string::npos ? pattern.size() : end;
+                break;
+            }
+            case '\\':
+                if (index + 1 < pattern.size()) {
+                    const char escaped = pattern[++index];
+                    key += escaped == 'd' ? '1' : escaped == 'w' ? 'a' : escaped == 's' ? ' ' : escaped;
+                }
+                break;
+            default:
+                key += character;
+        }
+    }
+    return key;
+}
+
+}  // namespace
+
+std::optional<std::string> keyAcceptedBy(const std::string& pattern) {
+    try {
+        const navu::plugin2::RegexPluginServiceDescription description(iface::NAVU_SELECTLIST_SERVICE, "", pattern,
+                                                                       "");
+        const std::string sample = sampleKey(pattern);
+        if (description.checkCompetence(sample)) {
+            return sample;
+        }
+        const std::string literal = pattern.substr(0, pattern.find_first_of(".[]()*+?{}|^$\\"));
+        for (const char* tail : {"", "2025", "_2025", "x", "_x", "1", "_2025_x", "a_b", "_"}) {
+            if (description.checkCompetence(literal + tail)) {
+                return literal + tail;
+            }
+        }
+    } catch (const std::exception&) {
+        // A pattern that does not compile accepts no key; the doctor reports it as such.
+    }
+    return std::nullopt;
+}
+
+ProbeFacts probePlugin(const std::string& fullPath) {
+    ProbeFacts facts;
+    navu::tools::SharedLib library(fullPath, false);
+    facts.loaded = library.load();
+    if (!facts.loaded) {
+        facts.loadError = library.getLastError();
+        return facts;
+    }
+    readProtocols(library, facts);
+    const bool speaksProtocol2 = std::find(facts.protocols.begin(), facts.protocols.end(),
+                                           iface::NAVU_PLUGIN_VERSION_2) != facts.protocols.end();
+    if (speaksProtocol2 && facts.getTypesError.empty()) {
+        initialize(library, fullPath, facts);
+        lookUpNamedFunctions(library, fullPath, facts);
+        if (facts.outcome == ProbeFacts::Outcome::Succeeded) {
+            callLifecycleFunction(library, facts.onLoadName, facts);
+            callFactories(library, facts);
+            callLifecycleFunction(library, facts.onUnloadName, facts);
+        }
+    }
+    facts.unloaded = library.unload();
+    if (!facts.unloaded) {
+        facts.unloadError = library.getLastError();
+    } else {
+        facts.staysMapped = navu::tools::isLibraryResident(fullPath);
+    }
+    return facts;
+}
+
+}  // namespace navu::cli

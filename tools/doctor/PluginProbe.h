@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tools/doctor/ProbeFacts.h"
+
+namespace navu::cli {
+
+// Loads one plugin library the way the library registers it (protocol entry
+// point, then the initialisation against an AnnouncementRecorder), looks up
+// every function the plugin names (with the exported name it likely meant
+// where one is missing), calls the on-load function, each service factory
+// once with a key its pattern accepts (deleting what it returns) and the
+// on-unload function, unloads the library again and reports the facts.
+// Runs plugin code: only in a probe process.
+ProbeFacts probePlugin(const std::string& fullPath);
+
+// A service key that `pattern` accepts as a whole, sampled from the pattern
+// and checked with the library's competence check; none when no tried key
+// is accepted (or the pattern does not compile).
+std::optional<std::string> keyAcceptedBy(const std::string& pattern);
+
+}  // namespace navu::cli

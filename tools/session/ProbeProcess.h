@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace navu::cli {
+
+// How a probe process ended.
+struct ProbeEnd {
+    enum class Kind {
+        // The work finished and handed over its report.
+        Reported,
+        // The process ended with an exit status before the work finished.
+        Exited,
+        // A signal (or an unhandled exception on Windows) ended it.
+        Crashed,
+        // It did not finish within its time limit and was ended.
+        TimedOut,
+        // The process could not be started or its report not read.
+        Failed
+    };
+
+    Kind kind = Kind::Failed;
+    // The exit status (Exited) or the signal number (Crashed).
+    int code = 0;
+    // What ended it, as a clause: "signal 6, Aborted", "exited with status 0".
+    std::string description;
+    // The report the work handed over (Reported only).
+    std::vector<std::uint8_t> report;
+    // What the process wrote to standard output and standard error, at most a
+    // few kilobytes; it never reaches the tool's own streams.
+    std::string output;
+};
+
+// Runs `work` in a probe process of its own and waits at most `limit` for it.
+// Plugin code runs only there: its output is captured, and whatever it does
+// (ends the process, crashes, hangs, leaves processes behind that keep its
+// streams open) ends only the probe. The probe dies with the tool. `work`
+// returns the report handed back to the tool.
+ProbeEnd runProbe(const std::function<std::vector<std::uint8_t>()>& work, std::chrono::milliseconds limit);
+
+// A limit in seconds as runProbe takes it.
+inline std::chrono::milliseconds probeLimit(double seconds) {
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
+
+}  // namespace navu::cli

@@ -1,0 +1,236 @@
+#include "tools/session/ServiceResolution.h"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <memory>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "plugin2/IPlugin2Observer.h"
+#include "plugin2/PluginManager.h"
+#include "plugin2/PluginV2.h"
+#include "plugin2/RegexPluginServiceDescription.h"
+#include "plugin2/detail/RegistrationFilters.h"
+#include "toolkit/PathFunctions.h"
+#include "toolkit/SharedLib.h"
+#include "tools/cli/ServiceTypeChoice.h"
+#include "tools/session/StartedLibrary.h"
+#include "util/StringConversions.h"
+
+namespace navu::cli {
+
+namespace {
+
+using navu::plugin2::PluginV2;
+using navu::plugin2::RegexPluginServiceDescription;
+
+constexpr int kFailureLevel = 3;
+
+// Takes down every plugin the manager registers, by its library's path.
+class RegistrationWatch final : public navu::plugin2::IPlugin2Observer {
+public:
+    void pluginInstantiated(PluginV2* plugin) override {
+        if (plugin == nullptr) {
+            return;
+        }
+        const std::string path = plugin->getSharedLib() != nullptr ? plugin->getSharedLib()->getName() : "";
+        records[plugin] = path;
+        everRegistered.insert(path);
+        if (pass != nullptr) {
+            pass->registered.push_back(path);
+        }
+    }
+    void pluginDestroyed(PluginV2* plugin, bool destroyed) override {
+        if (destroyed) {
+            records.erase(plugin);
+        }
+    }
+
+    const std::map<PluginV2*, std::string>& live() const { return records; }
+    bool wasRegistered(const std::string& path) const { return everRegistered.count(path) != 0; }
+    void recordInto(ResolutionPass* current) { pass = current; }
+
+private:
+    std::map<PluginV2*, std::string> records;
+    std::set<std::string> everRegistered;
+    ResolutionPass* pass = nullptr;
+};
+
+bool anyCompetent(const RegistrationWatch& watch, navu::plugin2::iface::PluginServiceType type,
+                  const std::string& key) {
+    for (const auto& [plugin, path] : watch.live()) {
+        for (const RegexPluginServiceDescription* description : plugin->getRegexPluginServiceDescriptions()) {
+            if (description != nullptr && description->getType() == type && description->checkCompetence(key)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The files a pass with `filter` tries: those it selects that are neither
+// registered nor dropped from the registry after failing before.
+std::vector<std::string> triedBy(const std::string& filter, const std::vector<PluginFile>& files,
+                                 const RegistrationWatch& watch, const std::set<std::string>& failedBefore) {
+    std::vector<std::string> tried;
+    const std::string lowerFilter = navu::util::toLower(filter);
+    for (const PluginFile& file : files) {
+        const std::string lowerName = navu::util::toLower(navu::tools::getOnlyFileNameOfFullFileName(file.path));
+        if (navu::plugin2::detail::filterSelects(lowerFilter, lowerName) && !watch.wasRegistered(file.path) &&
+            failedBefore.count(file.path) == 0) {
+            tried.push_back(file.path);
+        }
+    }
+    return tried;
+}
+
+// Notes the files a pass tried without registering them, and what the library reported.
+void finishPass(ResolutionPass& pass, const std::vector<std::string>& tried, std::set<std::string>& failedBefore,
+                const LibraryLogCapture& log, std::size_t start) {
+    for (const std::string& path : tried) {
+        if (std::find(pass.registered.begin(), pass.registered.end(), path) == pass.registered.end()) {
+            pass.failed.push_back(path);
+            failedBefore.insert(path);
+        }
+    }
+    pass.libraryMessages = log.textsSince(start, kFailureLevel);
+}
+
+// The description of the serving plugin that made the service: of its
+// competent descriptions of the type, the one with the service's system
+// check information, the smallest pattern first as the factory tries them.
+const RegexPluginServiceDescription* servingDescription(const PluginV2& plugin,
+                                                        navu::plugin2::iface::PluginServiceType type,
+                                                        const std::string& key, const std::string& systemCheckInfo) {
+    const RegexPluginServiceDescription* best = nullptr;
+    for (const RegexPluginServiceDescription* description : plugin.getRegexPluginServiceDescriptions()) {
+        if (description == nullptr || description->getType() != type || !description->checkCompetence(key)) {
+            continue;
+        }
+        const bool sameInfo = description->getSystemCheckInfo() == systemCheckInfo;
+        const bool bestSameInfo = best != nullptr && best->getSystemCheckInfo() == systemCheckInfo;
+        if (best == nullptr || (sameInfo && !bestSameInfo) ||
+            (sameInfo == bestSameInfo && description->getRegex() < best->getRegex())) {
+            best = description;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+Resolution resolveService(const std::string& directory, const std::vector<PluginFile>& files,
+                          const ServiceTypeChoice& choice, const std::string& key, LibraryLogCapture& log) {
+    Resolution resolution;
+    const std::size_t logStart = log.mark();
+    RegistrationWatch watch;
+    std::set<std::string> failedBefore;
+    resolution.passes.push_back(ResolutionPass{"start-up", "commonData", {}, {}, {}});
+    std::vector<std::string> tried = triedBy("commonData", files, watch, failedBefore);
+    std::size_t passStart = log.mark();
+    watch.recordInto(&resolution.passes.back());
+    StartedLibrary library(directory, &watch);
+    watch.recordInto(nullptr);
+    finishPass(resolution.passes.back(), tried, failedBefore, log, passStart);
+    for (const std::string& filter : navu::plugin2::detail::registrationFilters(key)) {
+        if (anyCompetent(watch, choice.type(), key)) {
+            break;
+        }
+        resolution.passes.push_back(ResolutionPass{"request", filter, {}, {}, {}});
+        tried = triedBy(filter, files, watch, failedBefore);
+        passStart = log.mark();
+        watch.recordInto(&resolution.passes.back());
+        library.manager().registerPlugins(filter);
+        watch.recordInto(nullptr);
+        finishPass(resolution.passes.back(), tried, failedBefore, log, passStart);
+    }
+
+    ResolutionPass factoryPasses{"factory", "", {}, {}, {}};
+    const std::size_t requestStart = log.mark();
+    watch.recordInto(&factoryPasses);
+    std::unique_ptr<navu::plugin2::iface::IRegexPluginService> service;
+    try {
+        service.reset(choice.create(key));
+    } catch (const std::exception& error) {
+        resolution.thrown = error.what();
+    } catch (...) {
+        resolution.thrown = "an exception that is not a std::exception";
+    }
+    watch.recordInto(nullptr);
+    resolution.libraryMessages = log.textsSince(requestStart, kFailureLevel);
+    if (!factoryPasses.registered.empty()) {
+        resolution.passes.push_back(factoryPasses);
+    }
+    if (service) {
+        resolution.found = true;
+        resolution.available = service->isAvailable();
+        resolution.systemCheckInfo = service->getSystemCheckInfo();
+        for (const auto& [plugin, path] : watch.live()) {
+            if (!plugin->isInUse()) {
+                continue;
+            }
+            resolution.servingPath = path;
+            resolution.productVersion = plugin->getProductVersion();
+            resolution.fileVersion = plugin->getFileVersion();
+            if (const RegexPluginServiceDescription* description =
+                    servingDescription(*plugin, choice.type(), key, resolution.systemCheckInfo)) {
+                resolution.pattern = description->getRegex();
+            }
+        }
+    }
+    library.manager().removeObserver(&watch);
+    resolution.log = log.since(logStart);
+    return resolution;
+}
+
+void to_json(nlohmann::json& json, const ResolutionPass& pass) {
+    json = {{"phase", pass.phase},
+            {"filter", pass.filter},
+            {"registered", pass.registered},
+            {"failed", pass.failed},
+            {"libraryMessages", pass.libraryMessages}};
+}
+
+void from_json(const nlohmann::json& json, ResolutionPass& pass) {
+    json.at("phase").get_to(pass.phase);
+    json.at("filter").get_to(pass.filter);
+    json.at("registered").get_to(pass.registered);
+    json.at("failed").get_to(pass.failed);
+    json.at("libraryMessages").get_to(pass.libraryMessages);
+}
+
+std::vector<std::uint8_t> toReport(const Resolution& resolution) {
+    const nlohmann::json json = {{"passes", resolution.passes},
+                                 {"found", resolution.found},
+                                 {"available", resolution.available},
+                                 {"servingPath", resolution.servingPath},
+                                 {"productVersion", resolution.productVersion},
+                                 {"fileVersion", resolution.fileVersion},
+                                 {"pattern", resolution.pattern},
+                                 {"systemCheckInfo", resolution.systemCheckInfo},
+                                 {"libraryMessages", resolution.libraryMessages},
+                                 {"thrown", resolution.thrown},
+                                 {"log", resolution.log}};
+    return nlohmann::json::to_cbor(json);
+}
+
+Resolution resolutionOf(const std::vector<std::uint8_t>& report) {
+    const nlohmann::json json = nlohmann::json::from_cbor(report);
+    Resolution resolution;
+    json.at("passes").get_to(resolution.passes);
+    json.at("found").get_to(resolution.found);
+    json.at("available").get_to(resolution.available);
+    json.at("servingPath").get_to(resolution.servingPath);
+    json.at("productVersion").get_to(resolution.productVersion);
+    json.at("fileVersion").get_to(resolution.fileVersion);
+    json.at("pattern").get_to(resolution.pattern);
+    json.at("systemCheckInfo").get_to(resolution.systemCheckInfo);
+    json.at("libraryMessages").get_to(resolution.libraryMessages);
+    json.at("thrown").get_to(resolution.thrown);
+    json.at("log").get_to(resolution.log);
+    return resolution;
+}
+
+}  // namespace navu::cli

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plugin2/iface/PluginServiceType.h"
+#include "tools/session/LibraryLogCapture.h"
+#include "tools/session/PluginFile.h"
+
+namespace navu::cli {
+
+class ServiceTypeChoice;
+
+// One registration pass: the tool's start-up pass ("commonData"), one pass
+// per filter of the key the tool ran itself until a registered plugin was
+// competent, or the passes the service factory ran on its own while it
+// looked for a service (phase "factory", no filter).
+struct ResolutionPass {
+    std::string phase;
+    std::string filter;
+    // Absolute paths, in the order the library registered them.
+    std::vector<std::string> registered;
+    std::vector<std::string> failed;
+    // The library's messages of level 3 and up during the pass.
+    std::vector<std::string> libraryMessages;
+};
+
+// What asking the service factory for one service produced, gathered in a
+// probe process.
+struct Resolution {
+    std::vector<ResolutionPass> passes;
+    bool found = false;
+    bool available = false;
+    // The plugin in use while the service exists: the one that made it.
+    std::string servingPath;
+    std::string productVersion;
+    std::string fileVersion;
+    std::string pattern;
+    std::string systemCheckInfo;
+    // The library's messages of level 3 and up while the factory created the service.
+    std::vector<std::string> libraryMessages;
+    // What the service factory function threw.
+    std::string thrown;
+    std::vector<LibraryLogMessage> log;
+};
+
+// Starts the library on `directory`, runs the registration passes of `key`
+// and asks the service factory for a service of `choice`'s type. `files` are
+// the plugin files of the directory in registry order. Runs plugin code:
+// only in a probe process.
+Resolution resolveService(const std::string& directory, const std::vector<PluginFile>& files,
+                          const ServiceTypeChoice& choice, const std::string& key, LibraryLogCapture& log);
+
+std::vector<std::uint8_t> toReport(const Resolution& resolution);
+// Throws for a report that is not one.
+Resolution resolutionOf(const std::vector<std::uint8_t>& report);
+
+}  // namespace navu::cli

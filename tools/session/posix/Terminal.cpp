@@ -1,0 +1,9 @@
+#include <unistd.h>
+
+#include "tools/session/ProgressLine.h"
+
+namespace navu::cli {
+
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
+
+}  // namespace navu::cli
