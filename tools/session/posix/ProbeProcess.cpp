@@ -80,6 +80,11 @@ void writeAll(int descriptor, const std::vector<std::uint8_t>& bytes) {
     if (::getppid() != parent) {
         ::_exit(127);
     }
+    // A crash ends the probe with its own signal, whatever handlers the
+    // tool's runtime installed, so the tool can name it.
+    for (const int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+        ::signal(crash, SIG_DFL);
+    }
     // A plugin that aborts is a finding, not a reason to leave a core file behind.
     const rlimit noCoreFiles{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCoreFiles);
