@@ -144,12 +144,12 @@ int InventoryCommand::runRaw(std::ostream& out, LibraryLogCapture& log) {
             return std::vector<std::uint8_t>(text.begin(), text.end());
         },
         probeLimit(common.timeoutSeconds));
-    if (end.kind == ProbeEnd::Kind::TimedOut) {
+    if (end.kind == ProbeEnd::Kind::timedOut) {
         std::cerr << "navuplugin2: the library did not finish its inventory in " << describeSeconds(common.timeoutSeconds)
                   << " (\"navuplugin2 list\" tells which plugin file fails)\n";
         return 1;
     }
-    if (end.kind != ProbeEnd::Kind::Reported) {
+    if (end.kind != ProbeEnd::Kind::reported) {
         std::cerr << "navuplugin2: a plugin ended the library's inventory (" << end.description
                   << "; \"navuplugin2 list\" tells which plugin file fails)\n";
         return 1;

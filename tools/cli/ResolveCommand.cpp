@@ -111,14 +111,14 @@ int ResolveCommand::run(std::ostream& out, LibraryLogCapture& log) {
         probeLimit(common.timeoutSeconds));
     Resolution resolution;
     std::string failure;
-    if (end.kind == ProbeEnd::Kind::Reported) {
+    if (end.kind == ProbeEnd::Kind::reported) {
         try {
             resolution = resolutionOf(end.report);
             log.replay(resolution.log);
         } catch (const std::exception& error) {
             failure = std::string("the probe's report cannot be read: ") + error.what();
         }
-    } else if (end.kind == ProbeEnd::Kind::TimedOut) {
+    } else if (end.kind == ProbeEnd::Kind::timedOut) {
         failure = "the request did not finish in " + describeSeconds(common.timeoutSeconds) +
                   " (\"navuplugin2 list\" tells which plugin file hangs)";
     } else {

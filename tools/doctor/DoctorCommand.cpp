@@ -71,7 +71,7 @@ ProbeFacts probeInItsOwnProcess(const PluginFile& file, double limitSeconds, Lib
         probeLimit(limitSeconds));
     ProbeFacts facts;
     switch (end.kind) {
-        case ProbeEnd::Kind::Reported:
+        case ProbeEnd::Kind::reported:
             try {
                 const nlohmann::json report = nlohmann::json::from_cbor(end.report);
                 facts = report.at("facts").get<ProbeFacts>();
@@ -80,12 +80,12 @@ ProbeFacts probeInItsOwnProcess(const PluginFile& file, double limitSeconds, Lib
                 facts.crash = std::string("its report cannot be read: ") + error.what();
             }
             break;
-        case ProbeEnd::Kind::TimedOut:
+        case ProbeEnd::Kind::timedOut:
             facts.timedOut = true;
             break;
-        case ProbeEnd::Kind::Crashed:
-        case ProbeEnd::Kind::Exited:
-        case ProbeEnd::Kind::Failed:
+        case ProbeEnd::Kind::crashed:
+        case ProbeEnd::Kind::exited:
+        case ProbeEnd::Kind::failed:
             facts.crash = end.description;
             break;
     }

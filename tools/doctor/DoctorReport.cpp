@@ -17,7 +17,7 @@ std::string counted(std::size_t count, const std::string& singular, const std::s
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
-bool initialised(const ProbeFacts& facts) { return facts.outcome != ProbeFacts::Outcome::NotRun; }
+bool initialised(const ProbeFacts& facts) { return facts.outcome != ProbeFacts::Outcome::notRun; }
 
 }  // namespace
 
@@ -29,7 +29,7 @@ DoctorReport::DoctorReport(std::string directory, std::vector<Finding> nameFindi
     }
     findings.insert(findings.end(), nameFindings.begin(), nameFindings.end());
     if (plugins.empty()) {
-        findings.push_back(Finding{Finding::Severity::Error, ".", "no-plugins",
+        findings.push_back(Finding{Finding::Severity::error, ".", "no-plugins",
                                    "no plugin files: the library looks for \"commonData.dll\" and \"check*.dll\" "
                                    "(in any letter case) here and in every directory below"});
     }
@@ -44,7 +44,7 @@ std::size_t DoctorReport::count(Finding::Severity severity) const {
 
 std::size_t DoctorReport::usablePluginCount() const {
     return static_cast<std::size_t>(std::count_if(plugins.begin(), plugins.end(), [](const PluginDiagnosis& plugin) {
-        return plugin.result() == PluginDiagnosis::Result::Usable;
+        return plugin.result() == PluginDiagnosis::Result::usable;
     }));
 }
 
@@ -54,9 +54,9 @@ void DoctorReport::print(std::ostream& out) const {
     printProblems(out);
     printDuplicates(out);
     out << "\nResult: " << usablePluginCount() << " of " << plugins.size() << " plugin files usable; "
-        << counted(count(Finding::Severity::Error), "error", "errors") << ", "
-        << counted(count(Finding::Severity::Warning), "warning", "warnings");
-    const std::size_t information = count(Finding::Severity::Information);
+        << counted(count(Finding::Severity::error), "error", "errors") << ", "
+        << counted(count(Finding::Severity::warning), "warning", "warnings");
+    const std::size_t information = count(Finding::Severity::information);
     if (information > 0) {
         out << ", " << counted(information, "information", "informations");
     }
@@ -141,9 +141,9 @@ nlohmann::ordered_json DoctorReport::toJson() const {
                                        {"plugins", pluginList},
                                        {"problems", problems},
                                        {"duplicateServiceKeys", navu::cli::toJson(duplicates)},
-                                       {"errors", count(Finding::Severity::Error)},
-                                       {"warnings", count(Finding::Severity::Warning)},
-                                       {"information", count(Finding::Severity::Information)}};
+                                       {"errors", count(Finding::Severity::error)},
+                                       {"warnings", count(Finding::Severity::warning)},
+                                       {"information", count(Finding::Severity::information)}};
     return document;
 }
 

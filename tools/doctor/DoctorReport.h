@@ -20,7 +20,7 @@ public:
     DoctorReport(std::string directory, std::vector<Finding> nameFindings, std::vector<PluginDiagnosis> plugins);
 
     // True when nothing is an error.
-    bool usable() const { return count(Finding::Severity::Error) == 0; }
+    bool usable() const { return count(Finding::Severity::error) == 0; }
     void print(std::ostream& out) const;
     nlohmann::ordered_json toJson() const;
 

@@ -26,7 +26,7 @@ bool isPluginName(const std::string& name) { return pluginFileKind(name) != Plug
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
 Finding error(const std::string& file, const std::string& rule, const std::string& meant) {
-    return Finding{Finding::Severity::Error, file, "name",
+    return Finding{Finding::Severity::error, file, "name",
                    "is not a plugin file for the library: " + rule +
                        (meant.empty() ? std::string() : " (did you mean " + inQuotes(meant) + "?)")};
 }
@@ -60,7 +60,7 @@ std::vector<Finding> checkFileName(const std::string& name, const std::string& r
     const std::string lower = navu::util::toLower(name);
     for (const char* backup : kBackupSuffixes) {
         if (navu::util::endsWith(lower, backup) && isPluginName(name.substr(0, name.size() - std::strlen(backup)))) {
-            return {Finding{Finding::Severity::Information, relativePath, "backup",
+            return {Finding{Finding::Severity::information, relativePath, "backup",
                             std::string("is a backup or disabled copy (") + inQuotes(backup) +
                                 "): the library ignores it"}};
         }

@@ -9,9 +9,9 @@ namespace navu::cli {
 // an information says what the library does with a file the deployer may
 // have left there on purpose.
 struct Finding {
-    enum class Severity { Error, Warning, Information };
+    enum class Severity { error, warning, information };
 
-    Severity severity = Severity::Error;
+    Severity severity = Severity::error;
     // The file concerned, relative to the checked directory.
     std::string file;
     // A short name of the check ("load", "version", "factory-function", ...).
@@ -21,11 +21,11 @@ struct Finding {
 
 inline const char* severityName(Finding::Severity severity) {
     switch (severity) {
-        case Finding::Severity::Error:
+        case Finding::Severity::error:
             return "error";
-        case Finding::Severity::Warning:
+        case Finding::Severity::warning:
             return "warning";
-        case Finding::Severity::Information:
+        case Finding::Severity::information:
             break;
     }
     return "information";

@@ -49,11 +49,11 @@ std::string didYouMean(const std::string& suggestion) {
 
 const char* resultName(PluginDiagnosis::Result result) {
     switch (result) {
-        case PluginDiagnosis::Result::Usable:
+        case PluginDiagnosis::Result::usable:
             return "ok";
-        case PluginDiagnosis::Result::Faulty:
+        case PluginDiagnosis::Result::faulty:
             return "faulty";
-        case PluginDiagnosis::Result::Refused:
+        case PluginDiagnosis::Result::refused:
             return "refused";
     }
     return "";
@@ -65,20 +65,20 @@ PluginDiagnosis::PluginDiagnosis(PluginFile file, ProbeFacts facts, double limit
     if (initialised) {
         checkVersions();
     }
-    if (probeFacts.outcome != ProbeFacts::Outcome::NotRun) {
+    if (probeFacts.outcome != ProbeFacts::Outcome::notRun) {
         checkServices();
         checkLifecycleFunctions();
     }
     checkNameAndUnloading();
     if (!probeFacts.output.empty()) {
-        add(Finding::Severity::Warning, "output",
+        add(Finding::Severity::warning, "output",
             "writes to standard output or standard error while it is loaded or initialised: it would write into "
             "the host process's own output");
     }
-    if (verdict == Result::Usable &&
+    if (verdict == Result::usable &&
         std::any_of(results.begin(), results.end(),
-                    [](const Finding& finding) { return finding.severity == Finding::Severity::Error; })) {
-        verdict = Result::Faulty;
+                    [](const Finding& finding) { return finding.severity == Finding::Severity::error; })) {
+        verdict = Result::faulty;
     }
 }
 
@@ -93,9 +93,9 @@ bool PluginDiagnosis::checkRegistration(double limitSeconds) {
     const std::string getTypes = inQuotes(iface::kGetTypesFunctionName);
     const std::string initialize = inQuotes(iface::kInitializeFunctionName);
     const auto error = [this](const std::string& check, const std::string& message) {
-        add(Finding::Severity::Error, check, message);
+        add(Finding::Severity::error, check, message);
     };
-    verdict = Result::Refused;
+    verdict = Result::refused;
     if (facts.timedOut) {
         error("time-limit", "did not finish initialising in " + describeSeconds(limitSeconds) +
                                 ": it would hold up the library's host process");
@@ -113,15 +113,15 @@ bool PluginDiagnosis::checkRegistration(double limitSeconds) {
         error("protocol", "does not speak plugin protocol 2: " + getTypes + " " + listProtocols(facts.protocols));
     } else if (!facts.exportsInitialize) {
         error("entry-point", "does not export " + initialize);
-    } else if (facts.outcome == ProbeFacts::Outcome::ReturnedFalse) {
+    } else if (facts.outcome == ProbeFacts::Outcome::returnedFalse) {
         error("initialize", initialize + " returned false");
-    } else if (facts.outcome == ProbeFacts::Outcome::ThrewNonStandard) {
+    } else if (facts.outcome == ProbeFacts::Outcome::threwNonStandard) {
         error("initialize", initialize + " threw an exception that is not a std::exception: the library does "
                                          "not catch it, so the host process ends");
-    } else if (facts.outcome == ProbeFacts::Outcome::Threw && !facts.thrownByPattern) {
+    } else if (facts.outcome == ProbeFacts::Outcome::threw && !facts.thrownByPattern) {
         error("initialize", initialize + " threw: " + facts.thrown);
-    } else if (facts.outcome == ProbeFacts::Outcome::Succeeded) {
-        verdict = Result::Usable;
+    } else if (facts.outcome == ProbeFacts::Outcome::succeeded) {
+        verdict = Result::usable;
         return true;
     }
     return false;
@@ -130,32 +130,32 @@ bool PluginDiagnosis::checkRegistration(double limitSeconds) {
 void PluginDiagnosis::checkVersions() {
     const std::size_t before = results.size();
     if (!probeFacts.versionSet) {
-        add(Finding::Severity::Error, "version", "never calls setVersion: the library refuses a plugin without versions");
+        add(Finding::Severity::error, "version", "never calls setVersion: the library refuses a plugin without versions");
     } else {
         static const char* const validRule = "a version needs four numbers";
         const navu::plugin2::detail::VersionCheck check =
             navu::plugin2::detail::checkPluginVersions(probeFacts.productVersion, probeFacts.minCoreVersion);
         if (check.pluginVersionInvalid) {
-            add(Finding::Severity::Error, "version",
+            add(Finding::Severity::error, "version",
                 "product version " + inQuotes(probeFacts.productVersion) + " is not valid: " + validRule);
         }
         if (check.requiredCoreVersionInvalid) {
-            add(Finding::Severity::Error, "version",
+            add(Finding::Severity::error, "version",
                 "minimum core version " + inQuotes(probeFacts.minCoreVersion) + " is not valid: " + validRule);
         }
         if (check.coreTooOld) {
-            add(Finding::Severity::Error, "version",
+            add(Finding::Severity::error, "version",
                 "needs core version " + dotted(check.requiredCoreVersion) + " or newer, but the core is " +
                     dotted(check.coreVersion));
         }
         if (check.pluginTooOld) {
-            add(Finding::Severity::Error, "version",
+            add(Finding::Severity::error, "version",
                 "product version " + dotted(check.pluginVersion) + " is older than " + dotted(check.minPluginVersion) +
                     ", the oldest plugin version the core accepts");
         }
     }
     if (results.size() != before) {
-        verdict = Result::Refused;
+        verdict = Result::refused;
     }
 }
 
@@ -163,7 +163,7 @@ void PluginDiagnosis::checkServices() {
     for (const AnnouncedService& service : probeFacts.services) {
         if (!service.patternError.empty()) {
             const bool leftInitialisation = probeFacts.thrownByPattern && &service == &probeFacts.services.back();
-            add(Finding::Severity::Error, "pattern",
+            add(Finding::Severity::error, "pattern",
                 "the pattern of " + describeService(service) + " does not compile (" + service.patternError +
                     (leftInitialisation ? "); the error leaves " + inQuotes(iface::kInitializeFunctionName) +
                                               ", so the library refuses the plugin"
@@ -171,56 +171,56 @@ void PluginDiagnosis::checkServices() {
             continue;
         }
         if (!navu::plugin2::detail::namesServiceType(service.type)) {
-            add(Finding::Severity::Error, "service-type",
+            add(Finding::Severity::error, "service-type",
                 "announces a service of type " + std::to_string(service.type) + " " + inQuotes(service.pattern) +
                     ", which names no service type: the library records it but never creates it");
         }
         if (!service.factoryExported) {
-            add(Finding::Severity::Error, "factory-function",
+            add(Finding::Severity::error, "factory-function",
                 "names the service factory function " + inQuotes(service.factoryName) + " for " +
                     describeService(service) + ", but does not export it" + didYouMean(service.factorySuggestion));
             continue;
         }
         switch (service.call) {
-            case AnnouncedService::Call::Null:
-                add(Finding::Severity::Error, "factory-result",
+            case AnnouncedService::Call::null:
+                add(Finding::Severity::error, "factory-result",
                     "the service factory function " + inQuotes(service.factoryName) + " returned null for the key " +
                         inQuotes(service.callKey) + ": the library creates no service for it");
                 break;
-            case AnnouncedService::Call::Threw:
-                add(Finding::Severity::Error, "factory-result",
+            case AnnouncedService::Call::threw:
+                add(Finding::Severity::error, "factory-result",
                     "the service factory function " + inQuotes(service.factoryName) + " threw for the key " +
                         inQuotes(service.callKey) + ": " + service.callError);
                 break;
-            case AnnouncedService::Call::NoKey:
-                add(Finding::Severity::Information, "factory-result",
+            case AnnouncedService::Call::noKey:
+                add(Finding::Severity::information, "factory-result",
                     "the service factory function " + inQuotes(service.factoryName) +
                         " was not called: no key was found that the pattern " + inQuotes(service.pattern) +
                         " accepts");
                 break;
-            case AnnouncedService::Call::NotCalled:
-            case AnnouncedService::Call::Object:
+            case AnnouncedService::Call::notCalled:
+            case AnnouncedService::Call::object:
                 break;
         }
     }
-    if (probeFacts.outcome == ProbeFacts::Outcome::Succeeded && probeFacts.services.empty()) {
-        add(Finding::Severity::Warning, "no-services", "announces no services");
+    if (probeFacts.outcome == ProbeFacts::Outcome::succeeded && probeFacts.services.empty()) {
+        add(Finding::Severity::warning, "no-services", "announces no services");
     }
 }
 
 void PluginDiagnosis::checkLifecycleFunctions() {
     if (!probeFacts.onLoadName.empty() && !probeFacts.onLoadExported) {
-        add(Finding::Severity::Error, "on-load-function",
+        add(Finding::Severity::error, "on-load-function",
             "names " + inQuotes(probeFacts.onLoadName) + " as its on-load function, but does not export it" +
                 didYouMean(probeFacts.onLoadSuggestion));
     }
     if (!probeFacts.onUnloadName.empty() && !probeFacts.onUnloadExported) {
-        add(Finding::Severity::Error, "on-unload-function",
+        add(Finding::Severity::error, "on-unload-function",
             "names " + inQuotes(probeFacts.onUnloadName) + " as its on-unload function, but does not export it" +
                 didYouMean(probeFacts.onUnloadSuggestion));
     }
     if (!probeFacts.lifecycleError.empty()) {
-        add(Finding::Severity::Error, "lifecycle-function", probeFacts.lifecycleError);
+        add(Finding::Severity::error, "lifecycle-function", probeFacts.lifecycleError);
     }
 }
 
@@ -228,14 +228,14 @@ void PluginDiagnosis::checkNameAndUnloading() {
     const std::string name = navu::tools::getOnlyFileNameOfFullFileName(pluginFile.path);
     if (navu::plugin2::detail::pluginFileKind(name) == navu::plugin2::detail::PluginFileKind::commonData &&
         !navu::plugin2::detail::staysLoadedAfterRegistration(name)) {
-        add(Finding::Severity::Warning, "common-data-name",
+        add(Finding::Severity::warning, "common-data-name",
             "is taken as the common-data plugin, but its library is unloaded after registration: only the exact "
             "name \"commonData.dll\" stays loaded");
     }
     if (!probeFacts.unloaded) {
-        add(Finding::Severity::Warning, "unload", "cannot be unloaded: " + probeFacts.unloadError);
+        add(Finding::Severity::warning, "unload", "cannot be unloaded: " + probeFacts.unloadError);
     } else if (probeFacts.staysMapped) {
-        add(Finding::Severity::Warning, "unload",
+        add(Finding::Severity::warning, "unload",
             "stays in memory after it was unloaded: build it with -fno-gnu-unique (navuplugin2_add_plugin does) and "
             "keep no thread-local objects alive");
     }
@@ -243,7 +243,7 @@ void PluginDiagnosis::checkNameAndUnloading() {
 
 std::vector<AnnouncedService> PluginDiagnosis::recordedServices() const {
     std::vector<AnnouncedService> services;
-    if (verdict == Result::Refused) {
+    if (verdict == Result::refused) {
         return services;
     }
     for (const AnnouncedService& service : probeFacts.services) {

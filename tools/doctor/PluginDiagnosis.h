@@ -13,7 +13,7 @@ namespace navu::cli {
 // what probing it showed.
 class PluginDiagnosis {
 public:
-    enum class Result { Usable, Faulty, Refused };
+    enum class Result { usable, faulty, refused };
 
     PluginDiagnosis(PluginFile file, ProbeFacts facts, double limitSeconds);
 
@@ -38,7 +38,7 @@ private:
     PluginFile pluginFile;
     ProbeFacts probeFacts;
     std::vector<Finding> results;
-    Result verdict = Result::Usable;
+    Result verdict = Result::usable;
 };
 
 const char* resultName(PluginDiagnosis::Result result);

@@ -67,14 +67,14 @@ void initialize(const navu::tools::SharedLib& library, const std::string& fullPa
     }
     AnnouncementRecorder recorder(navu::tools::getOnlyFileNameOfFullFileName(fullPath), facts);
     try {
-        facts.outcome = initializeFunction(&recorder) ? ProbeFacts::Outcome::Succeeded
-                                                      : ProbeFacts::Outcome::ReturnedFalse;
+        facts.outcome = initializeFunction(&recorder) ? ProbeFacts::Outcome::succeeded
+                                                      : ProbeFacts::Outcome::returnedFalse;
     } catch (const std::exception& error) {
-        facts.outcome = ProbeFacts::Outcome::Threw;
+        facts.outcome = ProbeFacts::Outcome::threw;
         facts.thrown = error.what();
         facts.thrownByPattern = recorder.lastAnnouncementFailed();
     } catch (...) {
-        facts.outcome = ProbeFacts::Outcome::ThrewNonStandard;
+        facts.outcome = ProbeFacts::Outcome::threwNonStandard;
     }
 }
 
@@ -126,7 +126,7 @@ void callFactories(const navu::tools::SharedLib& library, ProbeFacts& facts) {
         }
         const std::optional<std::string> key = keyAcceptedBy(service.pattern);
         if (!key) {
-            service.call = AnnouncedService::Call::NoKey;
+            service.call = AnnouncedService::Call::noKey;
             continue;
         }
         service.callKey = *key;
@@ -138,14 +138,14 @@ void callFactories(const navu::tools::SharedLib& library, ProbeFacts& facts) {
         try {
             iface::IService* created = factory(logger, regexService.get());
             if (created == nullptr) {
-                service.call = AnnouncedService::Call::Null;
+                service.call = AnnouncedService::Call::null;
             } else {
                 regexService.release();  // the created service owns it
-                service.call = AnnouncedService::Call::Object;
+                service.call = AnnouncedService::Call::object;
                 delete created;
             }
         } catch (...) {
-            service.call = AnnouncedService::Call::Threw;
+            service.call = AnnouncedService::Call::threw;
             service.callError = describeCurrentException();
         }
     }
@@ -255,7 +255,7 @@ ProbeFacts probePlugin(const std::string& fullPath) {
     if (speaksProtocol2 && facts.getTypesError.empty()) {
         initialize(library, fullPath, facts);
         lookUpNamedFunctions(library, fullPath, facts);
-        if (facts.outcome == ProbeFacts::Outcome::Succeeded) {
+        if (facts.outcome == ProbeFacts::Outcome::succeeded) {
             callLifecycleFunction(library, facts.onLoadName, facts);
             callFactories(library, facts);
             callLifecycleFunction(library, facts.onUnloadName, facts);

@@ -3,19 +3,19 @@
 namespace navu::cli {
 
 NLOHMANN_JSON_SERIALIZE_ENUM(ProbeFacts::Outcome, {
-                                                      {ProbeFacts::Outcome::NotRun, "not-run"},
-                                                      {ProbeFacts::Outcome::Succeeded, "succeeded"},
-                                                      {ProbeFacts::Outcome::ReturnedFalse, "returned-false"},
-                                                      {ProbeFacts::Outcome::Threw, "threw"},
-                                                      {ProbeFacts::Outcome::ThrewNonStandard, "threw-non-standard"},
+                                                      {ProbeFacts::Outcome::notRun, "not-run"},
+                                                      {ProbeFacts::Outcome::succeeded, "succeeded"},
+                                                      {ProbeFacts::Outcome::returnedFalse, "returned-false"},
+                                                      {ProbeFacts::Outcome::threw, "threw"},
+                                                      {ProbeFacts::Outcome::threwNonStandard, "threw-non-standard"},
                                                   })
 
 NLOHMANN_JSON_SERIALIZE_ENUM(AnnouncedService::Call, {
-                                                         {AnnouncedService::Call::NotCalled, "not-called"},
-                                                         {AnnouncedService::Call::Object, "object"},
-                                                         {AnnouncedService::Call::Null, "null"},
-                                                         {AnnouncedService::Call::Threw, "threw"},
-                                                         {AnnouncedService::Call::NoKey, "no-key"},
+                                                         {AnnouncedService::Call::notCalled, "not-called"},
+                                                         {AnnouncedService::Call::object, "object"},
+                                                         {AnnouncedService::Call::null, "null"},
+                                                         {AnnouncedService::Call::threw, "threw"},
+                                                         {AnnouncedService::Call::noKey, "no-key"},
                                                      })
 
 void to_json(nlohmann::json& json, const AnnouncedService& service) {

@@ -9,7 +9,7 @@ namespace navu::cli {
 
 // One service a plugin announced while it was probed.
 struct AnnouncedService {
-    enum class Call { NotCalled, Object, Null, Threw, NoKey };
+    enum class Call { notCalled, object, null, threw, noKey };
 
     int type = 0;
     std::string factoryName;
@@ -21,7 +21,7 @@ struct AnnouncedService {
     // An exported name that differs from the factory's name only in letter case.
     std::string factorySuggestion;
     // The one call of the service factory function, with a key the pattern accepts.
-    Call call = Call::NotCalled;
+    Call call = Call::notCalled;
     std::string callKey;
     std::string callError;
 };
@@ -29,7 +29,7 @@ struct AnnouncedService {
 // What loading and initialising one plugin library showed, gathered without
 // judging it.
 struct ProbeFacts {
-    enum class Outcome { NotRun, Succeeded, ReturnedFalse, Threw, ThrewNonStandard };
+    enum class Outcome { notRun, succeeded, returnedFalse, threw, threwNonStandard };
 
     // Why the probe did not finish (the process crashed, exited or was ended
     // at its time limit); empty when it did.
@@ -43,7 +43,7 @@ struct ProbeFacts {
     std::string getTypesError;
     std::vector<int> protocols;
     bool exportsInitialize = false;
-    Outcome outcome = Outcome::NotRun;
+    Outcome outcome = Outcome::notRun;
     std::string thrown;
     // The exception that left the initialisation came from a pattern that does not compile.
     bool thrownByPattern = false;

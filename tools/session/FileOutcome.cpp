@@ -14,15 +14,15 @@ std::string describeSeconds(double seconds) {
 
 std::string FileOutcome::failureKind() const {
     switch (end) {
-        case ProbeEnd::Kind::Reported:
+        case ProbeEnd::Kind::reported:
             return registration.registered ? "" : "refused";
-        case ProbeEnd::Kind::TimedOut:
+        case ProbeEnd::Kind::timedOut:
             return "timed-out";
-        case ProbeEnd::Kind::Crashed:
+        case ProbeEnd::Kind::crashed:
             return "crashed";
-        case ProbeEnd::Kind::Exited:
+        case ProbeEnd::Kind::exited:
             return "exited";
-        case ProbeEnd::Kind::Failed:
+        case ProbeEnd::Kind::failed:
             break;
     }
     return "probe-failed";
@@ -30,7 +30,7 @@ std::string FileOutcome::failureKind() const {
 
 std::string FileOutcome::failure() const {
     switch (end) {
-        case ProbeEnd::Kind::Reported: {
+        case ProbeEnd::Kind::reported: {
             if (registration.registered) {
                 return "";
             }
@@ -40,13 +40,13 @@ std::string FileOutcome::failure() const {
             }
             return reasons.empty() ? "the library did not register it" : reasons;
         }
-        case ProbeEnd::Kind::TimedOut:
+        case ProbeEnd::Kind::timedOut:
             return "did not finish initialising in " + describeSeconds(limitSeconds);
-        case ProbeEnd::Kind::Crashed:
+        case ProbeEnd::Kind::crashed:
             return "crashed while it was loaded or initialised (" + endDescription + ")";
-        case ProbeEnd::Kind::Exited:
+        case ProbeEnd::Kind::exited:
             return "ended the process while it was loaded or initialised (" + endDescription + ")";
-        case ProbeEnd::Kind::Failed:
+        case ProbeEnd::Kind::failed:
             break;
     }
     return "could not be probed: " + endDescription;

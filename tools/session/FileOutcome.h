@@ -11,7 +11,7 @@ namespace navu::cli {
 // One plugin file after the tool had the library register it in a probe.
 struct FileOutcome {
     PluginFile file;
-    ProbeEnd::Kind end = ProbeEnd::Kind::Failed;
+    ProbeEnd::Kind end = ProbeEnd::Kind::failed;
     // What ended the probe early ("signal 6, Aborted"); empty when it reported.
     std::string endDescription;
     // What the plugin wrote to standard output or standard error.
@@ -20,7 +20,7 @@ struct FileOutcome {
     // The time limit of the probe, in seconds.
     double limitSeconds = 0;
 
-    bool registered() const { return end == ProbeEnd::Kind::Reported && registration.registered; }
+    bool registered() const { return end == ProbeEnd::Kind::reported && registration.registered; }
     // "refused", "timed-out", "crashed", "exited" or "probe-failed"; empty when registered.
     std::string failureKind() const;
     // Why the file is not registered, as a sentence; empty when it is.

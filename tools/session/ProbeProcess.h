@@ -12,18 +12,18 @@ namespace navu::cli {
 struct ProbeEnd {
     enum class Kind {
         // The work finished and handed over its report.
-        Reported,
+        reported,
         // The process ended with an exit status before the work finished.
-        Exited,
+        exited,
         // A signal (or an unhandled exception on Windows) ended it.
-        Crashed,
+        crashed,
         // It did not finish within its time limit and was ended.
-        TimedOut,
+        timedOut,
         // The process could not be started or its report not read.
-        Failed
+        failed
     };
 
-    Kind kind = Kind::Failed;
+    Kind kind = Kind::failed;
     // The exit status (Exited) or the signal number (Crashed).
     int code = 0;
     // What ended it, as a clause: "signal 6, Aborted", "exited with status 0".

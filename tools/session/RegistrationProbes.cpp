@@ -27,12 +27,12 @@ std::vector<FileOutcome> registerEachFile(const std::vector<PluginFile>& files, 
         outcome.end = end.kind;
         outcome.endDescription = end.description;
         outcome.output = end.output;
-        if (end.kind == ProbeEnd::Kind::Reported) {
+        if (end.kind == ProbeEnd::Kind::reported) {
             try {
                 outcome.registration = fileRegistrationOf(end.report);
                 log.replay(outcome.registration.log);
             } catch (const std::exception& error) {
-                outcome.end = ProbeEnd::Kind::Failed;
+                outcome.end = ProbeEnd::Kind::failed;
                 outcome.endDescription = std::string("its report cannot be read: ") + error.what();
             }
         }

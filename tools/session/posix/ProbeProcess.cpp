@@ -197,19 +197,19 @@ ProbeEnd runProbe(const std::function<std::vector<std::uint8_t>()>& work, std::c
     end.output.assign(captured.begin(), captured.end());
 
     if (timedOut) {
-        end.kind = ProbeEnd::Kind::TimedOut;
+        end.kind = ProbeEnd::Kind::timedOut;
         end.report.clear();
     } else if (WIFSIGNALED(status)) {
-        end.kind = ProbeEnd::Kind::Crashed;
+        end.kind = ProbeEnd::Kind::crashed;
         end.code = WTERMSIG(status);
         end.description = describeSignal(end.code);
         end.report.clear();
     } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !end.report.empty() &&
                end.report.front() == kReportMark) {
-        end.kind = ProbeEnd::Kind::Reported;
+        end.kind = ProbeEnd::Kind::reported;
         end.report.erase(end.report.begin());
     } else if (WIFEXITED(status)) {
-        end.kind = ProbeEnd::Kind::Exited;
+        end.kind = ProbeEnd::Kind::exited;
         end.code = WEXITSTATUS(status);
         end.description = "exited with status " + std::to_string(end.code);
         end.report.clear();

@@ -11,7 +11,7 @@ ProbeEnd runProbe(const std::function<std::vector<std::uint8_t>()>& work, std::c
     ProbeEnd end;
     try {
         end.report = work();
-        end.kind = ProbeEnd::Kind::Reported;
+        end.kind = ProbeEnd::Kind::reported;
     } catch (const std::exception& error) {
         end.description = std::string("the probe threw: ") + error.what();
     } catch (...) {
