@@ -57,6 +57,29 @@ bool beginsWith(const std::string& key, const std::string& prefix, const std::ct
     return true;
 }
 
+// The engine's answer within the bounds of a competence check.
+[[gnu::noinline]] bool engineFindsCompetent(const detail::CompetencePattern& compiled, const std::string& key,
+                                            const std::string& pattern, const PluginV2* plugin) {
+    if (compiled.wasAbandoned()) {
+        return false;
+    }
+    switch (compiled.check(key)) {
+    case detail::CompetenceOutcome::competent:
+        return true;
+    case detail::CompetenceOutcome::notCompetent:
+        return false;
+    case detail::CompetenceOutcome::keyRefused:
+        detail::acceptsServiceKey(key);
+        return false;
+    case detail::CompetenceOutcome::abandoned:
+        break;
+    }
+    detail::logMessage(NAVU_LOG_ERROR, "Die Kompetenzpruefung mit dem Muster \"", pattern, "\" des Plugins \"",
+                       plugin != nullptr ? plugin->getName() : std::string(),
+                       "\" ueberschreitet ihre Grenzen und wird abgebrochen; der Service wird nicht mehr geprueft.");
+    return false;
+}
+
 }  // namespace
 
 RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServiceType type,
@@ -71,6 +94,7 @@ RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServic
       systemCheckInfo(systemCheckInfo) {
     // The compiler took its case folding from the global locale, as patternLocale did.
     caseFolding = &std::use_facet<std::ctype<char>>(patternLocale);
+    prefixDecides = regex.size() == literalPrefix.size() + 2 && regex.compare(literalPrefix.size(), 2, ".*") == 0;
 }
 
 iface::PluginServiceType RegexPluginServiceDescription::getType() const { return type; }
@@ -89,24 +113,11 @@ void RegexPluginServiceDescription::setPlugin(PluginV2* newPlugin) { plugin = ne
 
 bool RegexPluginServiceDescription::checkCompetence(const std::string& key) const {
     detail::FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::RegexPluginServiceDescription::checkCompetence");
-    if (!beginsWith(key, literalPrefix, *caseFolding) || compiledRegex->wasAbandoned()) {
+    if (!beginsWith(key, literalPrefix, *caseFolding)) {
         return false;
     }
-    switch (compiledRegex->check(key)) {
-    case detail::CompetenceOutcome::competent:
-        return true;
-    case detail::CompetenceOutcome::notCompetent:
-        return false;
-    case detail::CompetenceOutcome::keyRefused:
-        detail::acceptsServiceKey(key);
-        return false;
-    case detail::CompetenceOutcome::abandoned:
-        break;
-    }
-    detail::logMessage(NAVU_LOG_ERROR, "Die Kompetenzpruefung mit dem Muster \"", regex, "\" des Plugins \"",
-                       plugin != nullptr ? plugin->getName() : std::string(),
-                       "\" ueberschreitet ihre Grenzen und wird abgebrochen; der Service wird nicht mehr geprueft.");
-    return false;
+    // ".*" matches any rest of a key, so the engine could only agree.
+    return prefixDecides || engineFindsCompetent(*compiledRegex, key, regex, plugin);
 }
 
 }  // namespace navu::plugin2

@@ -46,6 +46,8 @@ public:
 private:
     PluginV2* plugin = nullptr;
     iface::PluginServiceType type;
+    // The pattern is literalPrefix and ".*": a key that begins with the prefix is competent.
+    bool prefixDecides = false;
     // What every competent key begins with, letters in any case, and the case
     // folding the pattern was compiled with (patternLocale keeps it alive); a
     // check of a key that does not begin with it needs no regex engine. Kept

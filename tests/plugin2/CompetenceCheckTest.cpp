@@ -53,6 +53,9 @@ struct ShapeCase {
 
 const ShapeCase shapeCases[] = {
     {"abc", {"abc", "ABC", "abcd", "xabc", "ab", ""}},
+    {"ESt_.*", {"est_", "ESt_a\nb", std::string("ESt_\0", 5), "ESt", "xESt_"}},
+    {".*", {"", "a\nb", std::string("\0", 1)}},
+    {"ESt_.+", {"ESt_", "ESt_1"}},
     {"abc*", {"ab", "abccc", "abd", "a"}},
     {"abc+", {"abc", "ab", "abcc"}},
     {"abc?", {"ab", "abc", "abcc"}},
