@@ -253,6 +253,10 @@ TEST(DeployerMistakes, EachIsReportedWithItsMessage) {
         {"checkNullService", "checkGewSt.dll", "error", "factory-result",
          "the service factory function \"createSelectList\" returned null for the key \"Fixture_x\": the library "
          "creates no service for it"},
+        {"checkBacktracks", "checkGewSt.dll", "error", "pattern",
+         "the pattern of NAVU_SELECTLIST_SERVICE \"Fixture_a*a*a*a*a*a*b\" backtracks without bound: the library gives up "
+         "on a key such as \"Fixture_\" followed by 200 times \"a\" and \"!\", and from then on never creates this "
+         "service"},
         {"checkTooOld", "checkGewSt.dll", "error", "version",
          "product version 21.9.9.9 is older than 22.0.0.0, the oldest plugin version the core accepts"},
         {"checkHangs", "checkGewSt.dll", "error", "time-limit",

@@ -336,4 +336,17 @@ TEST_F(ExampleCommands, LogLevelShowsTheLibrarysOwnLogOnStandardError) {
         << verbose.err;
 }
 
+TEST_F(ExampleCommands, LogLevelShowsWhatTheLibraryLoggedInTheDoctorsProbesToo) {
+    const ToolRun quiet = run({"doctor"});
+    const ToolRun verbose = run({"--log-level", "0", "doctor"});
+
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(verbose.out, quiet.out);
+    const std::vector<std::string> lines = tooltest::linesOf(verbose.err);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "navu.plugin2 [0] Betrete navu::plugin2::RegexPluginServiceDescription::checkCompetence"),
+              lines.end())
+        << verbose.err;
+}
+
 }  // namespace

@@ -26,6 +26,8 @@ TEST(ToolErrors, AreOneLineOnStandardErrorWithStatus2) {
         {{"--plugin-dir", missing, "list"}, "plugin directory does not exist: " + missing},
         {{"--home", missing, "inventory"}, "home directory does not exist: " + missing},
         {{"doctor", missing}, "plugin directory does not exist: " + missing},
+        // A path, not an option, on Windows as well.
+        {{"doctor", "/navu-no-such-directory"}, "plugin directory does not exist: /navu-no-such-directory"},
         {{"--plugin-dir", examples, "resolve", "--type", "selectlistx", "ESt_2025_Anlage"},
          "--type: selectlistx not in {selectlist,dosnar,finanzamt,processinginfo,fehlertext,schemaresolver,"
          "NAVU_SELECTLIST_SERVICE,NAVU_DOSNARDATAPROCESSING_SERVICE,NAVU_FINANZAMTSDATEN_SERVICE,"

@@ -1,6 +1,7 @@
 #include "tools/doctor/PluginDiagnosis.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "plugin2/detail/PluginFileNames.h"
 #include "plugin2/detail/ServiceTypeName.h"
@@ -8,6 +9,8 @@
 #include "plugin2/iface/PluginEntryPoints.h"
 #include "toolkit/PathFunctions.h"
 #include "tools/cli/ServiceTypeChoice.h"
+#include "tools/doctor/PatternCheck.h"
+#include "tools/doctor/PluginProbe.h"
 #include "tools/session/FileOutcome.h"
 
 namespace navu::cli {
@@ -169,6 +172,15 @@ void PluginDiagnosis::checkServices() {
                                               ", so the library refuses the plugin"
                                         : "); the library does not record this service"));
             continue;
+        }
+        if (const std::optional<std::string> key = keyThatExhaustsTheCheck(service.pattern)) {
+            const std::string beginning = literalBeginning(service.pattern);
+            add(Finding::Severity::error, "pattern",
+                "the pattern of " + describeService(service) +
+                    " backtracks without bound: the library gives up on a key such as " + inQuotes(beginning) +
+                    " followed by " + std::to_string(key->size() - beginning.size() - 1) + " times " +
+                    inQuotes(std::string(1, (*key)[beginning.size()])) + " and " + inQuotes(std::string(1, key->back())) +
+                    ", and from then on never creates this service");
         }
         if (!navu::plugin2::detail::namesServiceType(service.type)) {
             add(Finding::Severity::error, "service-type",

@@ -151,10 +151,16 @@ void callFactories(const navu::tools::SharedLib& library, ProbeFacts& facts) {
     }
 }
 
-// A key the pattern most likely accepts: each literal as it stands, the
-// first alternative of a group, the first character of a class, one
-// occurrence of a repeated atom and a plain stand-in for "." and the
-// character escapes.
+}  // namespace
+
+std::string literalBeginning(const std::string& pattern) {
+    std::size_t end = std::min(pattern.find_first_of(".[]()*+?{}|^$\\"), pattern.size());
+    if (end > 0 && end < pattern.size() && std::string("*+?{").find(pattern[end]) != std::string::npos) {
+        --end;
+    }
+    return pattern.substr(0, end);
+}
+
 std::string sampleKey(const std::string& pattern) {
     std::string key;
     int skippedDepth = 0;
@@ -219,8 +225,6 @@ std::string sampleKey(const std::string& pattern) {
     return key;
 }
 
-}  // namespace
-
 std::optional<std::string> keyAcceptedBy(const std::string& pattern) {
     try {
         const navu::plugin2::RegexPluginServiceDescription description(iface::NAVU_SELECTLIST_SERVICE, "", pattern,
@@ -229,7 +233,7 @@ std::optional<std::string> keyAcceptedBy(const std::string& pattern) {
         if (description.checkCompetence(sample)) {
             return sample;
         }
-        const std::string literal = pattern.substr(0, pattern.find_first_of(".[]()*+?{}|^$\\"));
+        const std::string literal = literalBeginning(pattern);
         for (const char* tail : {"", "2025", "_2025", "x", "_x", "1", "_2025_x", "a_b", "_"}) {
             if (description.checkCompetence(literal + tail)) {
                 return literal + tail;

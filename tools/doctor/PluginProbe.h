@@ -21,4 +21,14 @@ ProbeFacts probePlugin(const std::string& fullPath);
 // is accepted (or the pattern does not compile).
 std::optional<std::string> keyAcceptedBy(const std::string& pattern);
 
+// A key `pattern` most likely accepts: each literal as it stands, the first
+// alternative of a group, the first character of a class, one occurrence of
+// a repeated atom and a plain stand-in for "." and the character escapes.
+std::string sampleKey(const std::string& pattern);
+
+// The characters every key `pattern` accepts begins with, as far as they can
+// be read off the pattern: up to its first special character, without a
+// character a quantifier follows.
+std::string literalBeginning(const std::string& pattern);
+
 }  // namespace navu::cli
