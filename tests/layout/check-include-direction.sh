@@ -6,7 +6,8 @@
 # A file may include headers of its own layer and of the layers to its left,
 # never of a layer to its right. The interface catalogue is header-only. A
 # detail/ folder holds a library's private headers, which are not installed,
-# so no installed header includes one.
+# so no installed header includes one. The example plugins are built against
+# the installed package as well, so they include installed headers only.
 # Usage: check-include-direction.sh <source-dir>
 set -euo pipefail
 cd "$1"
@@ -32,6 +33,11 @@ is_installed_header() {
   [[ $1 =~ ^(toolkit|plugin2|plugin2/iface|plugin2/sdk)/[^/]+\.h$ ]]
 }
 
+# The quoted includes of a file, as paths from the repository root.
+includes_of() {
+  sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$1"
+}
+
 status=0
 
 while IFS= read -r source; do
@@ -51,7 +57,16 @@ while IFS= read -r file; do
     [[ $file == "$sdk_umbrella" ]] && is_installed_header "$included" && continue
     echo "$file includes $included, a layer above its own" >&2
     status=1
-  done < <(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/p' "$file")
+  done < <(includes_of "$file")
 done < <(find plugin2 toolkit util tools -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+
+while IFS= read -r file; do
+  while IFS= read -r included; do
+    if [[ -n $(layer_of "$included") ]] && ! is_installed_header "$included"; then
+      echo "the example $file includes $included, which is not installed" >&2
+      status=1
+    fi
+  done < <(includes_of "$file")
+done < <(find plugins -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 
 exit $status
