@@ -26,11 +26,16 @@ endif()
 # SDK applies to plugins, in cmake/Navuplugin2Plugin.cmake). On ELF systems
 # the version script exports exactly the library's API; on Windows the
 # export macros do, as only what is marked for export leaves a DLL.
+#
+# Calls within a library go straight to its own functions: nothing outside is
+# meant to replace them, and calls through the PLT cannot be inlined, which
+# the hot paths of a service request feel.
 function(navu_apply_library_link_options target)
   _navuplugin2_link_without_undefined_symbols(${target})
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE AND NOT WIN32)
     set(exportMap ${PROJECT_SOURCE_DIR}/cmake/LibraryExports.map)
-    target_link_options(${target} PRIVATE -Wl,--version-script=${exportMap})
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+    target_link_options(${target} PRIVATE -Wl,--version-script=${exportMap} -Wl,-Bsymbolic-functions)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exportMap})
   endif()
 endfunction()

@@ -11,7 +11,7 @@ namespace navu::tools {
 
 namespace {
 
-constexpr int disablingThreshold = 5;
+constexpr int disablingThreshold = Logger::disablingThreshold;
 constexpr int defaultThreshold = NAVU_LOG_WARNING;
 
 // Every logger ever handed out. It is created on first use and deliberately
@@ -70,11 +70,11 @@ void Logger::log(const std::string& text, navu_log_level_t level) {
 }
 
 bool Logger::isEnabled(navu_log_level_t level) {
-    return threshold < disablingThreshold && static_cast<int>(level) >= threshold;
+    return enables(level);
 }
 
 void Logger::setThreshold(navu_log_level_t lowestEnabled) {
-    threshold = static_cast<int>(lowestEnabled);
+    threshold.store(static_cast<int>(lowestEnabled), std::memory_order_relaxed);
 }
 
 void Logger::setSink(Sink newSink) {

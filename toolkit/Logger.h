@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -22,8 +23,17 @@ public:
     void log(const std::string& text, navu_log_level_t level) override;
     // True when `level` is at or above the threshold.
     bool isEnabled(navu_log_level_t level) override;
+    // What isEnabled answers, without a virtual call: for callers that check
+    // a level in every operation, mostly to find it disabled.
+    bool enables(navu_log_level_t level) const {
+        const int lowestEnabled = threshold.load(std::memory_order_relaxed);
+        return lowestEnabled < disablingThreshold && static_cast<int>(level) >= lowestEnabled;
+    }
 
-    // The lowest enabled level; 5 disables every level.
+    // The threshold that disables every level.
+    static constexpr int disablingThreshold = 5;
+
+    // The lowest enabled level; disablingThreshold disables every level.
     void setThreshold(navu_log_level_t lowestEnabled);
     // Every message this logger writes goes to `sink`; an empty function
     // restores the standard-error default.
@@ -36,7 +46,9 @@ private:
     explicit Logger(const std::string& name);
 
     std::string name;
-    int threshold;
+    // Read by enables without a lock, so that a change made on another
+    // thread is no data race.
+    std::atomic<int> threshold;
     Sink sink;
 };
 

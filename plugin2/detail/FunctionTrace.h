@@ -9,15 +9,14 @@
 namespace navu::plugin2::detail {
 
 // A scoped function-entry trace on the library logger. With the level
-// disabled it costs one isEnabled call.
+// disabled it costs one levelEnabled check.
 class FunctionTrace {
 public:
     FunctionTrace(navu_log_level_t level, const char* qualifiedName) {
-        navu::plugin2::iface::ILogger* logger = libraryLogger();
         // A function logger that got no entry writes nothing, so one is made
         // only for an enabled level, and a disabled trace calls nothing more.
-        if (logger != nullptr && logger->isEnabled(level)) {
-            functionLogger.emplace(logger, level);
+        if (levelEnabled(level)) {
+            functionLogger.emplace(libraryLogger(), level);
             functionLogger->logEntry(qualifiedName);
         }
     }

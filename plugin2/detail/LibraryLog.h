@@ -10,11 +10,24 @@
 
 #include "plugin2/iface/ILogger.h"
 #include "plugin2/iface/navu_log_level_t.h"
+#include "toolkit/Logger.h"
 
 namespace navu::plugin2::detail {
 
 // The toolkit logger "navu.plugin2", fetched once.
-navu::plugin2::iface::ILogger* libraryLogger();
+inline navu::tools::Logger* libraryToolsLogger() {
+    static navu::tools::Logger* const logger = navu::tools::Logger::getInstance("navu.plugin2");
+    return logger;
+}
+
+inline navu::plugin2::iface::ILogger* libraryLogger() { return libraryToolsLogger(); }
+
+// Whether the library logger writes messages of `level`: the check that every
+// operation makes, often several times, so it costs no call.
+inline bool levelEnabled(navu_log_level_t level) {
+    const navu::tools::Logger* logger = libraryToolsLogger();
+    return logger != nullptr && logger->enables(level);
+}
 
 template <typename... Pieces>
 std::string composeMessage(const Pieces&... pieces) {
@@ -27,9 +40,8 @@ std::string composeMessage(const Pieces&... pieces) {
 // Writes the pieces, joined without separators, as one message at `level`.
 template <typename... Pieces>
 void logMessage(navu_log_level_t level, const Pieces&... pieces) {
-    navu::plugin2::iface::ILogger* logger = libraryLogger();
-    if (logger != nullptr && logger->isEnabled(level)) {
-        logger->log(composeMessage(pieces...), level);
+    if (levelEnabled(level)) {
+        libraryLogger()->log(composeMessage(pieces...), level);
     }
 }
 
