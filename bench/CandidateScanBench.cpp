@@ -55,13 +55,22 @@ bool beginsWithIgnoringCase(const std::string& key, const std::string& prefix) {
     return true;
 }
 
-// The candidates of the searched type as the least a search must read.
+// The candidates of the searched type as the least a search must read. The
+// patterns are compiled in the order the plugin announces them, so that the
+// engine's objects lie on the heap as the library's do.
 class BaselineScan {
 public:
-    explicit BaselineScan(const CandidateTable& table) : usePrefixes(table.shape == PatternShape::distinctPrefixes) {
-        for (int entry = 0; entry < table.entries; entry += table.types) {
-            prefixes.push_back(table.literalPrefix(entry));
-            patterns.push_back(xpressive::sregex::compile(table.pattern(entry), xpressive::regex_constants::icase));
+    explicit BaselineScan(const CandidateTable& table)
+        : usePrefixes(table.shape == PatternShape::distinctPrefixes),
+          prefixes(static_cast<std::size_t>(table.candidates())),
+          patterns(static_cast<std::size_t>(table.candidates())) {
+        for (int step = 0; step < table.entries; ++step) {
+            const int entry = table.announcedEntry(step);
+            if (entry % table.types == 0) {
+                const auto index = static_cast<std::size_t>(entry / table.types);
+                prefixes[index] = table.literalPrefix(entry);
+                patterns[index] = xpressive::sregex::compile(table.pattern(entry), xpressive::regex_constants::icase);
+            }
         }
     }
 
@@ -176,9 +185,9 @@ std::function<std::string(const BenchResults&)> nanosecondsBeside(const std::str
 [[maybe_unused]] const bool targetsRegistered = [] {
     for (const CandidateTable& table : tables()) {
         const std::string benchmark = benchmarkName(table);
-        const bool goal = (table.shape == PatternShape::distinctPrefixes && table.types == 100 &&
-                           table.entries == 100000) ||
-                          (table.shape == PatternShape::sharedPrefix && table.types == 1 && table.entries == 1000);
+        const bool goal =
+            (table.shape == PatternShape::distinctPrefixes && table.types == 100 && table.entries == 100000) ||
+            (table.shape == PatternShape::sharedPrefix && table.types == 1 && table.entries == 1000);
         const double bound = table.shape == PatternShape::distinctPrefixes ? 1.5 : 1.2;
         const std::string against =
             table.shape == PatternShape::distinctPrefixes ? "contiguous prefix scan" : "loop of regex_match";

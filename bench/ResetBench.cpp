@@ -67,8 +67,8 @@ void teardown(benchmark::State& state, Teardown kind, int plugins) {
 
 // Fixed iterations: each one registers both managers again, untimed.
 [[maybe_unused]] const bool benchmarksRegistered = [] {
-    for (const auto& [kind, kindName] : {std::pair{Teardown::reset, "reset"},
-                                         std::pair{Teardown::homeDirectoryChange, "home_directory_change"}}) {
+    for (const auto& [kind, kindName] :
+         {std::pair{Teardown::reset, "reset"}, std::pair{Teardown::homeDirectoryChange, "home_directory_change"}}) {
         for (const auto& [plugins, iterations] : {std::pair{50, 60}, std::pair{500, 16}, std::pair{5000, 4}}) {
             const std::string name = "teardown/" + std::string(kindName) + "_" + std::to_string(plugins);
             benchmark::RegisterBenchmark(name.c_str(), teardown, kind, plugins)
@@ -129,11 +129,11 @@ std::function<std::string(const BenchResults&)> growthBeside(const std::string& 
         for (const int plugins : {50, 500, 5000}) {
             const std::string benchmark = "teardown/" + std::string(kind) + "_" + std::to_string(plugins);
             const bool goal = plugins == 5000;
-            TargetSummary::add({"1 " + text + ", " + std::to_string(plugins) +
-                                    " one-service plugins, observed vs not observed",
-                                TargetSummary::counter(benchmark, "ratio"), "x",
-                                goal ? TargetCheck::Bound::atMost : TargetCheck::Bound::none, goal ? 1.5 : 0,
-                                TargetSummary::perItemBeside(benchmark, plugins, "plugin", "unobserved")});
+            TargetSummary::add(
+                {"1 " + text + ", " + std::to_string(plugins) + " one-service plugins, observed vs not observed",
+                 TargetSummary::counter(benchmark, "ratio"), "x",
+                 goal ? TargetCheck::Bound::atMost : TargetCheck::Bound::none, goal ? 1.5 : 0,
+                 TargetSummary::perItemBeside(benchmark, plugins, "plugin", "unobserved")});
         }
         TargetSummary::add({"1 " + text + ", growth per plugin 50 to 5000, observed over unobserved",
                             growth(kind, Growth::observedOverUnobserved), "x", TargetCheck::Bound::atMost, 1.2,

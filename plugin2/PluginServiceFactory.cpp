@@ -10,6 +10,7 @@
 #include "plugin2/PluginV2.h"
 #include "plugin2/RegexPluginServiceDescription.h"
 #include "plugin2/RegexService.h"
+#include "plugin2/detail/CandidateIndex.h"
 #include "plugin2/detail/CompetencePattern.h"
 #include "plugin2/detail/FunctionSymbol.h"
 #include "plugin2/detail/FunctionTrace.h"
@@ -28,15 +29,13 @@ using detail::logMessage;
 
 namespace {
 
-using ServiceMap = std::map<std::string, RegexPluginServiceDescription*>;
-using Candidate = std::pair<ServiceMap::iterator, RegexPluginServiceDescription*>;
-using TypeCandidates = std::map<iface::PluginServiceType, std::vector<Candidate>>;
+using detail::ServiceMap;
 using EntriesByPlugin = std::unordered_map<const PluginV2*, std::vector<ServiceMap::iterator>>;
 
 // What a search reads and what tells it that plugin code changed the map.
 struct SearchState {
     ServiceMap& serviceMap;
-    TypeCandidates& typeCandidates;
+    detail::CandidateIndex& candidateIndex;
     const std::uint64_t& serviceMapChanges;
 };
 
@@ -50,20 +49,6 @@ struct ServiceTypeOf;
     };
 NAVU_PLUGIN_SERVICE_TYPES(NAVU_SERVICE_TYPE_OF)
 #undef NAVU_SERVICE_TYPE_OF
-
-// The map-key prefix of every service type, built once, so that a request
-// builds no string of its own.
-const std::string& searchPrefix(iface::PluginServiceType type) {
-    // Never destroyed: a service may be asked for during the destruction of statics.
-    static const std::map<iface::PluginServiceType, std::string>& prefixes =
-        *new std::map<iface::PluginServiceType, std::string>{
-#define NAVU_SERVICE_TYPE_PREFIX(enumerator, value, interface, shortName) \
-    {iface::enumerator, detail::serviceMapKey(iface::enumerator, "")},
-            NAVU_PLUGIN_SERVICE_TYPES(NAVU_SERVICE_TYPE_PREFIX)
-#undef NAVU_SERVICE_TYPE_PREFIX
-        };
-    return prefixes.at(type);
-}
 
 const std::string& noPluginName() {
     static const std::string& empty = *new std::string();
@@ -134,21 +119,6 @@ iface::IService* instantiate(RegexPluginServiceDescription& description) {
     return service;
 }
 
-// Every map key begins with its type's printed name and ":", and no other
-// type prints the name of a searched type, so the descriptions of `type` form
-// one range, in the order of a full walk, which ends at the first description
-// of another type.
-std::vector<Candidate> candidatesOf(ServiceMap& serviceMap, iface::PluginServiceType type) {
-    std::vector<Candidate> candidates;
-    for (auto it = serviceMap.lower_bound(searchPrefix(type)); it != serviceMap.end(); ++it) {
-        if (it->second->getType() != type) {
-            break;
-        }
-        candidates.emplace_back(it, it->second);
-    }
-    return candidates;
-}
-
 // The search along the map itself, from `position` on.
 iface::IService* searchFrom(ServiceMap& serviceMap, ServiceMap::iterator position, iface::PluginServiceType type,
                             const std::string& key) {
@@ -168,25 +138,25 @@ iface::IService* searchFrom(ServiceMap& serviceMap, ServiceMap::iterator positio
 }
 
 iface::IService* searchService(SearchState state, iface::PluginServiceType type, const std::string& key) {
-    auto listed = state.typeCandidates.find(type);
-    if (listed == state.typeCandidates.end()) {
-        listed = state.typeCandidates.emplace(type, candidatesOf(state.serviceMap, type)).first;
-    }
     const std::uint64_t changesBefore = state.serviceMapChanges;
-    const std::vector<Candidate>* candidates = &listed->second;
-    for (std::size_t index = 0; index < candidates->size(); ++index) {
-        // A copy: plugin code called below may change the map and so forget the list.
-        const Candidate candidate = (*candidates)[index];
-        if (!candidate.second->checkCompetence(key)) {
+    const detail::CandidateIndex::List& candidates = state.candidateIndex.listOf(state.serviceMap, type, changesBefore);
+    for (std::size_t index = 0; index < candidates.size(); ++index) {
+        // A traced check writes its trace whatever it answers, so then every
+        // candidate is asked itself.
+        if (!detail::levelEnabled(NAVU_LOG_TRACE) && !candidates.mayBeCompetent(index, key)) {
             continue;
         }
-        if (iface::IService* service = instantiate(*candidate.second)) {
-            return service;
+        // A copy: plugin code called below may change the map and so the list.
+        const detail::CandidateIndex::Candidate candidate = candidates[index];
+        if (candidate.description->checkCompetence(key)) {
+            if (iface::IService* service = instantiate(*candidate.description)) {
+                return service;
+            }
         }
         if (state.serviceMapChanges != changesBefore) {
-            // The list may be gone; the map entry is not, and the walk goes on
-            // from it as a walk of the map would.
-            return searchFrom(state.serviceMap, std::next(candidate.first), type, key);
+            // The list is stale; the map entry is not gone, and the walk goes
+            // on from it as a walk of the map would.
+            return searchFrom(state.serviceMap, std::next(candidate.entry), type, key);
         }
     }
     return nullptr;
@@ -257,7 +227,7 @@ PluginServiceFactory* PluginServiceFactory::getInstance() {
     }
 }
 
-PluginServiceFactory::PluginServiceFactory() {
+PluginServiceFactory::PluginServiceFactory() : candidateIndex(std::make_unique<detail::CandidateIndex>()) {
     // The manager's start-up already reports plugins to this factory, before
     // the field is set; nothing on that path needs it.
     pluginManager = new PluginManager(this);
@@ -276,7 +246,6 @@ PluginServiceFactory::~PluginServiceFactory() {
     delete pluginManager;
     pluginManager = nullptr;
     detail::unloadOrphanedLibraries();
-    typeCandidates.clear();
     entriesByPlugin.clear();
     serviceMap.clear();
 }
@@ -299,7 +268,6 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
         auto [position, inserted] = serviceMap.try_emplace(std::move(key), description);
         if (inserted) {
             indexEntry(entriesByPlugin, position);
-            typeCandidates.clear();
             ++serviceMapChanges;
             continue;
         }
@@ -313,7 +281,6 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
             unindexEntry(entriesByPlugin, position);
             position->second = description;
             indexEntry(entriesByPlugin, position);
-            typeCandidates.clear();
             ++serviceMapChanges;
         }
     }
@@ -341,7 +308,6 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
         logMessage(NAVU_LOG_DEBUG, "PluginZerstoert, loesche Service \"",
                    detail::serviceTypeName(entry->second->getType()), "\" aus Bibliothek: ", plugin->getName());
         serviceMap.erase(entry);
-        typeCandidates.clear();
         ++serviceMapChanges;
     }
 }
@@ -352,7 +318,7 @@ T* PluginServiceFactory::createService(const std::string& key) {
     if (factory == nullptr) {
         return nullptr;
     }
-    const SearchState state{factory->serviceMap, factory->typeCandidates, factory->serviceMapChanges};
+    const SearchState state{factory->serviceMap, *factory->candidateIndex, factory->serviceMapChanges};
     iface::IService* service = createServiceOfType(state, factory->getPluginManager(), ServiceTypeOf<T>::type, key);
     if (service == nullptr) {
         return nullptr;

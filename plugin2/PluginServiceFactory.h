@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -17,6 +18,10 @@ namespace navu::plugin2 {
 class PluginManager;
 class PluginV2;
 class RegexPluginServiceDescription;
+
+namespace detail {
+class CandidateIndex;
+}
 
 // The library's entry point for plugin services: a process-wide single
 // instance that owns the plugin manager, records the services of every plugin
@@ -59,14 +64,9 @@ private:
 
     ServiceMap serviceMap;
     PluginManager* pluginManager = nullptr;  // owned
-    // The descriptions of each searched type in map-key order, each with its
-    // map entry, so that a search reads one array instead of walking the
-    // tree: listed by the first search of the type, forgotten whenever the
-    // map changes. serviceMapChanges counts those changes.
-    std::map<iface::PluginServiceType,
-             std::vector<std::pair<std::map<std::string, RegexPluginServiceDescription*>::iterator,
-                                   RegexPluginServiceDescription*>>>
-        typeCandidates;
+    // The descriptions of each searched type, listed for fast searches.
+    std::unique_ptr<detail::CandidateIndex> candidateIndex;
+    // Counts the changes of the map, which make every listed search stale.
     std::uint64_t serviceMapChanges = 0;
     // The map entries whose description belongs to each plugin, so that
     // forgetting a plugin touches its own entries only.

@@ -15,6 +15,7 @@ class PluginV2;
 
 namespace detail {
 class CompetencePattern;
+struct DescriptionPrefix;
 }
 
 // One service a plugin announced: its type, the exported function that
@@ -44,6 +45,8 @@ public:
     bool checkCompetence(const std::string& key) const;
 
 private:
+    friend struct detail::DescriptionPrefix;
+
     PluginV2* plugin = nullptr;
     iface::PluginServiceType type;
     // The pattern is literalPrefix and ".*": a key that begins with the prefix is competent.

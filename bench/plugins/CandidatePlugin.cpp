@@ -38,11 +38,8 @@ bool navu_plugin2_initialize(IPluginV2* plugin) {
         return false;
     }
     plugin->setVersion("23.0.0.0", "2023.1.1.0", "23.0.0.0");
-    // Announced out of key order, so that neighbours in the service map lie
-    // apart on the heap, as the services of many plugins do.
-    constexpr long long stride = 7919;  // a prime: every entry comes once
-    for (long long step = 0; step < table->entries; ++step) {
-        const int entry = static_cast<int>(step * stride % table->entries);
+    for (int step = 0; step < table->entries; ++step) {
+        const int entry = table->announcedEntry(step);
         plugin->addRegexPluginServiceDescription(navubench::CandidateTable::typeOf(entry, table->types),
                                                  "createCandidate", table->pattern(entry), std::string());
     }

@@ -20,7 +20,9 @@ inline navu::tools::Logger* libraryToolsLogger() {
     return logger;
 }
 
-inline navu::plugin2::iface::ILogger* libraryLogger() { return libraryToolsLogger(); }
+inline navu::plugin2::iface::ILogger* libraryLogger() {
+    return libraryToolsLogger();
+}
 
 // Whether the library logger writes messages of `level`: the check that every
 // operation makes, often several times, so it costs no call.

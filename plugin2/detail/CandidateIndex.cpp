@@ -1,0 +1,61 @@
+#include "plugin2/detail/CandidateIndex.h"
+
+#include "plugin2/RegexPluginServiceDescription.h"
+#include "plugin2/detail/DescriptionPrefix.h"
+#include "plugin2/detail/DuplicateServiceKey.h"
+
+namespace navu::plugin2::detail {
+
+namespace {
+
+// The map-key beginning of the descriptions of `type`.
+std::string mapKeyPrefix(iface::PluginServiceType type) {
+    return serviceMapKey(type, "");
+}
+
+}  // namespace
+
+const CandidateIndex::List& CandidateIndex::listOf(ServiceMap& serviceMap, iface::PluginServiceType type,
+                                                   std::uint64_t changes) {
+    const auto slot = static_cast<std::size_t>(type);
+    List& list = slot < typeSlots ? lists[slot] : otherLists[type];
+    if (list.madeAtChange == changes) {
+        return list;
+    }
+    list.candidates.clear();
+    list.foldedPrefixes.clear();
+    list.foldings.clear();
+    // Every map key begins with its type's printed name and ":", and no other
+    // type prints the name of a searched type, so the descriptions of `type`
+    // form one range, in the order of a full walk, which ends at the first
+    // description of another type.
+    for (auto it = serviceMap.lower_bound(mapKeyPrefix(type)); it != serviceMap.end(); ++it) {
+        RegexPluginServiceDescription* description = it->second;
+        if (description->getType() != type) {
+            break;
+        }
+        const std::ctype<char>& caseFolding = DescriptionPrefix::caseFolding(*description);
+        auto folding = list.foldings.begin();
+        while (folding != list.foldings.end() && folding->first != &caseFolding) {
+            ++folding;
+        }
+        if (folding == list.foldings.end()) {
+            std::array<unsigned char, 256> table{};
+            for (std::size_t byte = 0; byte < table.size(); ++byte) {
+                table[byte] = static_cast<unsigned char>(caseFolding.tolower(static_cast<char>(byte)));
+            }
+            folding = list.foldings.emplace(list.foldings.end(), &caseFolding, table);
+        }
+        const std::string& prefix = DescriptionPrefix::literalPrefix(*description);
+        const auto offset = static_cast<std::uint32_t>(list.foldedPrefixes.size());
+        for (const char character : prefix) {
+            list.foldedPrefixes += static_cast<char>(folding->second[static_cast<unsigned char>(character)]);
+        }
+        list.candidates.push_back(
+            List::Listed{{it, description}, folding->second.data(), offset, static_cast<std::uint32_t>(prefix.size())});
+    }
+    list.madeAtChange = changes;
+    return list;
+}
+
+}  // namespace navu::plugin2::detail

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <locale>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plugin2/iface/PluginServiceType.h"
+
+namespace navu::plugin2 {
+class RegexPluginServiceDescription;
+}
+
+namespace navu::plugin2::detail {
+
+using ServiceMap = std::map<std::string, RegexPluginServiceDescription*>;
+
+// The descriptions of each searched service type in map-key order, held in
+// one array with the literal prefixes of their patterns, so that a search
+// rejects most candidates without reading a description scattered on the
+// heap. A type's list is made by its first search after the map changed.
+class CandidateIndex {
+public:
+    struct Candidate {
+        ServiceMap::iterator entry;
+        RegexPluginServiceDescription* description;
+    };
+
+    class List {
+    public:
+        std::size_t size() const { return candidates.size(); }
+        const Candidate& operator[](std::size_t index) const { return candidates[index].candidate; }
+
+        // False when `key` cannot begin with the candidate's literal prefix,
+        // by the rule of RegexPluginServiceDescription::checkCompetence: the
+        // bytes compared through the case folding its pattern was compiled with.
+        bool mayBeCompetent(std::size_t index, const std::string& key) const {
+            const Listed& listed = candidates[index];
+            if (key.size() < listed.prefixLength) {
+                return false;
+            }
+            const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.data());
+            const auto* prefixBytes =
+                reinterpret_cast<const unsigned char*>(foldedPrefixes.data()) + listed.prefixOffset;
+            for (std::uint32_t position = 0; position < listed.prefixLength; ++position) {
+                if (listed.folding[keyBytes[position]] != prefixBytes[position]) {
+                    return false;
+                }
+            }
+            return true;
+        }
+
+    private:
+        friend class CandidateIndex;
+
+        struct Listed {
+            Candidate candidate;
+            // Each byte as the candidate's case folding lowers it.
+            const unsigned char* folding;
+            std::uint32_t prefixOffset;
+            std::uint32_t prefixLength;
+        };
+
+        std::vector<Listed> candidates;
+        // Every candidate's literal prefix, folded, one after the other.
+        std::string foldedPrefixes;
+        // One table per case folding the candidates were compiled with.
+        std::deque<std::pair<const std::ctype<char>*, std::array<unsigned char, 256>>> foldings;
+        // The map's change count the list was made at; none before.
+        std::uint64_t madeAtChange = ~std::uint64_t{0};
+    };
+
+    // The candidates of `type` in `serviceMap`, whose change count is `changes`.
+    const List& listOf(ServiceMap& serviceMap, iface::PluginServiceType type, std::uint64_t changes);
+
+private:
+    static constexpr std::size_t typeSlots = 8;
+
+    std::array<List, typeSlots> lists;
+    // Types without a slot of their own, never searched by createService.
+    std::map<iface::PluginServiceType, List> otherLists;
+};
+
+}  // namespace navu::plugin2::detail
