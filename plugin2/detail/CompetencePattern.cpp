@@ -11,11 +11,21 @@ namespace {
 
 namespace xpressive = boost::xpressive;
 
+// Every character comparison of a check reads its budget, so on ELF systems
+// the budget lies in the static TLS block, one instruction away, instead of
+// being looked up through __tls_get_addr each time; the few bytes fit the
+// space the loader keeps for libraries loaded later.
+#if defined(__ELF__)
+#define NAVU_FAST_THREAD_LOCAL [[gnu::tls_model("initial-exec")]] thread_local
+#else
+#define NAVU_FAST_THREAD_LOCAL thread_local
+#endif
+
 // What the check running on this thread may still spend: comparisons (0 while
 // none runs, so that compiling counts nothing) and the lowest frame address.
 // Plain values, so that no thread exit has anything to destroy.
-thread_local std::uint32_t stepsLeft = 0;
-thread_local std::uintptr_t stackFloor = 0;
+NAVU_FAST_THREAD_LOCAL std::uint32_t stepsLeft = 0;
+NAVU_FAST_THREAD_LOCAL std::uintptr_t stackFloor = 0;
 // The highest group number a back-reference names in the pattern compiling on this thread.
 thread_local int highestBackReference = 0;
 
