@@ -16,6 +16,7 @@
 #include "plugin2/detail/FunctionTrace.h"
 #include "plugin2/detail/LibraryLock.h"
 #include "plugin2/detail/LibraryLog.h"
+#include "plugin2/detail/ProcessTermination.h"
 #include "plugin2/detail/ServiceAnchor.h"
 #include "plugin2/detail/DuplicateServiceKey.h"
 #include "plugin2/detail/RegistrationFilters.h"
@@ -238,6 +239,15 @@ PluginServiceFactory::~PluginServiceFactory() {
         const detail::LibraryLock lock(detail::libraryMutex());
         liveInstance.store(nullptr, std::memory_order_release);
         instanceState = InstanceState::destroyed;
+    }
+    // At process end on Windows an observer the program never removed may be
+    // destroyed already and the plugins' modules detached: the records, the
+    // libraries and the manager are left to the end of the process.
+    if (detail::processIsTerminating()) {
+        logMessage(NAVU_LOG_INFO,
+                   "~PluginServiceFactory  Prozess wird beendet: Abbau uebersprungen, keine Beobachter und Plugins "
+                   "mehr aufgerufen");
+        return;
     }
     // From here on the manager, every plugin record and the libraries no
     // service needs any more are released.

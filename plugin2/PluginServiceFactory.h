@@ -26,6 +26,13 @@ class CandidateIndex;
 // The library's entry point for plugin services: a process-wide single
 // instance that owns the plugin manager, records the services of every plugin
 // the manager registers, and creates service objects for service keys.
+//
+// The instance is destroyed when the library is unloaded or the process
+// ends; its teardown tells every observer still added and unloads the
+// plugins. On Windows, when the process ends with the library loaded, the
+// teardown is skipped and logged: an observer must be removed before its own
+// module (or object) goes, as the library then calls no observer and no
+// plugin any more.
 class NAVU_PLUGIN2_API PluginServiceFactory : public IPlugin2Observer {
 public:
     // The single instance, constructed on the first call (which starts the
