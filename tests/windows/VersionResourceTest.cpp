@@ -1,5 +1,6 @@
-// The version resource of navuplugin2.dll, read back with the system's
-// version functions, against the texts the DLL's exported functions give.
+// The version resources of navuplugin2.dll and navutools.dll, read back with
+// the system's version functions, against the texts navuplugin2's exported
+// functions give.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,9 +13,9 @@
 
 namespace {
 
-std::string libraryPath() {
+std::string libraryPath(const char* name) {
     // Linking against the DLL's exports keeps it loaded in this process.
-    const HMODULE module = ::GetModuleHandleA("navuplugin2.dll");
+    const HMODULE module = ::GetModuleHandleA(name);
     if (module == nullptr) {
         return std::string();
     }
@@ -25,8 +26,10 @@ std::string libraryPath() {
 
 class NavuPlugin2VersionResource : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const std::string path = libraryPath();
+    void SetUp() override { read("navuplugin2.dll"); }
+
+    void read(const char* module) {
+        const std::string path = libraryPath(module);
         ASSERT_FALSE(path.empty());
         DWORD ignored = 0;
         const DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &ignored);
@@ -82,6 +85,24 @@ TEST_F(NavuPlugin2VersionResource, VersionTextsEqualThoseOfTheExportedFunctions)
     EXPECT_EQ(stringValue("ProductVersion"), "23, 2, 12, 0");
     EXPECT_EQ(stringValue("FileVersion"), getNavuSharedLibFileversion(fileVersion));
     EXPECT_EQ(stringValue("ProductVersion"), getNavuSharedLibProductversion(productVersion));
+}
+
+class NavuToolsVersionResource : public NavuPlugin2VersionResource {
+protected:
+    void SetUp() override { read("navutools.dll"); }
+};
+
+TEST_F(NavuToolsVersionResource, CarriesTheProductVersionInTheFormOfTheLibrarys) {
+    const VS_FIXEDFILEINFO info = fixedInfo();
+    EXPECT_EQ(info.dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(info.dwFileVersionMS, (23u << 16) | 2u);
+    EXPECT_EQ(info.dwFileVersionLS, (12u << 16) | 0u);
+    EXPECT_EQ(info.dwProductVersionMS, (23u << 16) | 2u);
+    EXPECT_EQ(info.dwProductVersionLS, (12u << 16) | 0u);
+    EXPECT_EQ(info.dwFileType, static_cast<DWORD>(VFT_DLL));
+    EXPECT_EQ(stringValue("FileVersion"), "23, 2, 12, 0");
+    EXPECT_EQ(stringValue("ProductVersion"), "23, 2, 12, 0");
+    EXPECT_EQ(stringValue("OriginalFilename"), "navutools.dll");
 }
 
 // Other modules find the functions by their plain C names, without the
