@@ -10,8 +10,12 @@ std::atomic<bool> terminating{false};
 
 }  // namespace
 
-void noteProcessTermination() { terminating.store(true); }
+void noteProcessTermination() {
+    terminating.store(true);
+}
 
-bool processIsTerminating() { return terminating.load(); }
+bool processIsTerminating() {
+    return terminating.load();
+}
 
 }  // namespace navu::plugin2::detail

@@ -69,10 +69,11 @@ TEST(PluginFolderOutsideTheCodePage, IsNamedInTheLibrarysLogAndTheWalkGoesOn) {
     navu::plugin2::PluginManager& manager = PluginServiceFactory::getInstance()->getPluginManager();
     EXPECT_EQ(navutest::versionNames(manager.getVersions(navu::plugin2::PluginManager::ALL_PLUGINS)),
               std::vector<std::string>{"checkGoodNewer.dll"});
-    EXPECT_EQ(log.texts(), std::vector<std::string>{
-                               "navu::plugin2::PluginManager::searchPluginsRecursively  Eintrag mit nicht darstellbarem "
-                               "Namen wird uebersprungen: " +
-                               tree.path("plugins2") + ": \\u0141odz"});
+    EXPECT_EQ(log.texts(),
+              std::vector<std::string>{
+                  "navu::plugin2::PluginManager::searchPluginsRecursively  Eintrag mit nicht darstellbarem "
+                  "Namen wird uebersprungen: " +
+                  tree.path("plugins2") + ": \\u0141odz"});
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST_F(NavuToolsVersionResource, CarriesTheProductVersionInTheFormOfTheLibrarys)
 TEST(NavuPlugin2Exports, VersionFunctionsAreExportedUndecoratedWithTheCCallingConvention) {
     const HMODULE module = ::GetModuleHandleA("navuplugin2.dll");
     ASSERT_NE(module, nullptr);
-    using VersionFunction = char* (__cdecl*)(char*);
+    using VersionFunction = char*(__cdecl*)(char*);
     const struct {
         const char* name;
         std::size_t size;

@@ -36,7 +36,8 @@ std::string absoluteLoaderPath(const std::string& path) {
     const std::string native = withBackslashes(path);
     std::vector<char> buffer(MAX_PATH);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const DWORD length = ::GetFullPathNameA(native.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        const DWORD length =
+            ::GetFullPathNameA(native.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
         if (length == 0) {
             return native;
         }
@@ -149,9 +150,9 @@ std::string findMissingModule(const std::string& loaderPath, std::set<std::strin
 // stands for the file, so the path takes its place.
 std::string describeFailure(const std::string& path, DWORD errorCode) {
     char* buffer = nullptr;
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, errorCode,
-        0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    const DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, errorCode, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
     if (length == 0) {
         return path + ": Systemfehler " + std::to_string(errorCode);
     }
