@@ -57,6 +57,13 @@ function(navuplugin2_add_plugin target)
     target_compile_options(${target} PRIVATE -fno-gnu-unique)
   endif()
   _navuplugin2_link_without_undefined_symbols(${target})
+  # A plugin that depends on navuplugin2 holds a reference to it while the
+  # library holds the plugin, and neither can be unloaded; only a plugin that
+  # calls a function of the library records the dependency (on Windows an
+  # import is only ever made for a function that is called).
+  if(NOT WIN32 AND NOT APPLE)
+    target_link_options(${target} PRIVATE -Wl,--as-needed)
+  endif()
   if(TARGET navu::plugin2)
     target_link_libraries(${target} PRIVATE navu::plugin2 ${ARG_LINK_LIBRARIES})
   else()
