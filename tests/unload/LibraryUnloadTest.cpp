@@ -6,6 +6,10 @@
 // or the process ends.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstring>
 #include <future>
 #include <memory>
@@ -25,6 +29,28 @@ class PluginServiceFactory;
 }
 
 namespace {
+
+// The library keeps a few process-wide objects (its lock, the list of
+// libraries to unload, constant texts) alive past its statics, so that a
+// service deleted while the statics of the process are destroyed finds them;
+// each unload leaves those few hundred bytes behind, which LeakSanitizer
+// would report. What the library allocates on this thread while an object
+// of this class lives is not reported.
+class KeptObjectsNotReported {
+public:
+#if defined(__SANITIZE_ADDRESS__)
+    KeptObjectsNotReported() {
+        __lsan_disable();
+    }
+    ~KeptObjectsNotReported() {
+        __lsan_enable();
+    }
+#else
+    KeptObjectsNotReported() = default;
+#endif
+    KeptObjectsNotReported(const KeptObjectsNotReported&) = delete;
+    KeptObjectsNotReported& operator=(const KeptObjectsNotReported&) = delete;
+};
 
 using navu::plugin2::PluginServiceFactory;
 using navu::plugin2::iface::ISelectListService;
@@ -76,6 +102,7 @@ TEST_F(LibraryUnload, GoesWithItsTeardownAndPluginsWhileTheThreadThatUsedItLives
         std::promise<std::vector<std::string>> entries;
         std::promise<void> unloaded;
         std::thread user([&] {
+            [[maybe_unused]] const KeptObjectsNotReported notReported;
             getInstance();
             std::unique_ptr<ISelectListService> service(createSelectList("Unload_1"));
             std::vector<std::string> serviceEntries =
