@@ -11,20 +11,29 @@ namespace {
 
 namespace xpressive = boost::xpressive;
 
-// Every character comparison of a check reads its budget, so on ELF systems
-// the budget lies in the static TLS block, one instruction away, instead of
-// being looked up through __tls_get_addr each time; the few bytes fit the
-// space the loader keeps for libraries loaded later.
+// Every character comparison of a check counts down, so on ELF systems the
+// counts lie in the static TLS block, one instruction away, instead of being
+// looked up through __tls_get_addr each time; the few bytes fit the space the
+// loader keeps for libraries loaded later.
 #if defined(__ELF__)
 #define NAVU_FAST_THREAD_LOCAL [[gnu::tls_model("initial-exec")]] thread_local
 #else
 #define NAVU_FAST_THREAD_LOCAL thread_local
 #endif
 
-// What the check running on this thread may still spend: comparisons (0 while
-// none runs, so that compiling counts nothing) and the lowest frame address.
-// Plain values, so that no thread exit has anything to destroy.
-NAVU_FAST_THREAD_LOCAL std::uint32_t stepsLeft = 0;
+// The comparisons a check makes are counted down to the next checkpoint,
+// where the stack and the checkpoints left are looked at; between two, the
+// engine recurses at most a few frames per comparison.
+constexpr std::uint32_t checkpointInterval = 16;
+static_assert(competenceCheckSteps % checkpointInterval == 0, "the budget is a whole number of checkpoints");
+// While no check runs (patterns compile through the same traits), the count
+// reaches a checkpoint only rarely, which starts it again.
+constexpr std::uint32_t stepsWithoutCheck = std::uint32_t{1} << 30;
+
+// The bounds of the check running on this thread. Plain values, so that no
+// thread exit has anything to destroy.
+NAVU_FAST_THREAD_LOCAL std::uint32_t stepsToCheckpoint = stepsWithoutCheck;
+NAVU_FAST_THREAD_LOCAL std::uint32_t checkpointsLeft = 0;
 NAVU_FAST_THREAD_LOCAL std::uintptr_t stackFloor = 0;
 // The highest group number a back-reference names in the pattern compiling on this thread.
 thread_local int highestBackReference = 0;
@@ -35,20 +44,19 @@ bool isServiceKey(const std::string& key) {
     return key.size() <= maxServiceKeyLength && std::memchr(key.data(), '\0', key.size()) == nullptr;
 }
 
-// The stack is looked at every 16 comparisons; between two, the engine
-// recurses at most a few frames per comparison.
-constexpr std::uint32_t stackCheckInterval = 16;
-static_assert(competenceCheckSteps % stackCheckInterval == 0, "the last step must reach a checkpoint");
-
 [[gnu::noinline, gnu::cold]] void checkpoint() {
-    if (stepsLeft == 0 || reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < stackFloor) {
+    if (checkpointsLeft == 0) {
+        stepsToCheckpoint = stepsWithoutCheck;
+        return;
+    }
+    if (--checkpointsLeft == 0 || reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < stackFloor) {
         throw BoundsExceeded{};
     }
+    stepsToCheckpoint = checkpointInterval;
 }
 
 inline void countStep() {
-    std::uint32_t& left = stepsLeft;
-    if (left != 0 && --left % stackCheckInterval == 0) {
+    if (--stepsToCheckpoint == 0) {
         checkpoint();
     }
 }
@@ -90,9 +98,13 @@ public:
     ScopedBounds() {
         const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
         stackFloor = frame > competenceCheckStack ? frame - competenceCheckStack : 0;
-        stepsLeft = competenceCheckSteps;
+        checkpointsLeft = competenceCheckSteps / checkpointInterval + 1;
+        stepsToCheckpoint = checkpointInterval;
     }
-    ~ScopedBounds() { stepsLeft = 0; }
+    ~ScopedBounds() {
+        checkpointsLeft = 0;
+        stepsToCheckpoint = stepsWithoutCheck;
+    }
     ScopedBounds(const ScopedBounds&) = delete;
     ScopedBounds& operator=(const ScopedBounds&) = delete;
 };

@@ -47,42 +47,45 @@ const std::string abandonedMessage(const std::string& pattern) {
 // Pattern shapes around the literal beginning that lets a check skip the
 // engine, each with keys on both sides of the answer.
 struct ShapeCase {
+    const char* name;
     const char* pattern;
     std::vector<std::string> keys;
 };
 
+void PrintTo(const ShapeCase& shape, std::ostream* stream) { *stream << shape.name; }
+
 const ShapeCase shapeCases[] = {
-    {"abc", {"abc", "ABC", "abcd", "xabc", "ab", ""}},
-    {"ESt_.*", {"est_", "ESt_a\nb", std::string("ESt_\0", 5), "ESt", "xESt_"}},
-    {".*", {"", "a\nb", std::string("\0", 1)}},
-    {"ESt_.+", {"ESt_", "ESt_1"}},
-    {"abc*", {"ab", "abccc", "abd", "a"}},
-    {"abc+", {"abc", "ab", "abcc"}},
-    {"abc?", {"ab", "abc", "abcc"}},
-    {"abc{0,2}", {"ab", "abcc", "abccc"}},
-    {"abc{2}", {"abcc", "abc", "ab"}},
-    {"abc*?d", {"abd", "abcccd", "abc"}},
-    {"ESt_2025|ESt_2024", {"ESt_2024", "est_2025", "ESt_2023"}},
-    {"ESt_.*|Gew_.*", {"Gew_1", "gew_", "Kst_1"}},
-    {"ab(c|d)|xy", {"xy", "abd", "abe"}},
-    {"ab[|]c", {"ab|c", "abc"}},
-    {"ab\\.c", {"ab.c", "abxc"}},
-    {"ab\\d+", {"ab12", "ab", "abx"}},
-    {"a\\x62c", {"abc", "ABC", "axc"}},
-    {"\\w+_2025", {"ESt_2025", "_2025", "2025"}},
-    {"[Ee]St_.*", {"eSt_1", "ESt_", "XSt_"}},
-    {"^ESt_.*$", {"ESt_1", "est_", "xESt_"}},
-    {"ESt$", {"ESt", "est", "ESt\n"}},
-    {"ESt_\\b.*", {"ESt_a", "ESt_"}},
-    {"(ESt)_.*", {"est_1", "ESt", "Gew_1"}},
-    {"(?:ESt)?_.*", {"_1", "ESt_1", "Est"}},
-    {"ESt_(?=2025).*", {"ESt_2025", "ESt_2024"}},
-    {"ESt_(\\w|-)*", {"ESt_a-b", "ESt_a b", "ESt_"}},
-    {"a.b", {"a\nb", "a.b", "ab"}},
-    {"ab(?i:C)", {"abc", "ABC"}},
-    {"(?-i)abc", {"abc", "ABC"}},
-    {"ab(?-i)C", {"ABC", "abc", "abC"}},
-    {"", {"", "a"}},
+    {"literal", "abc", {"abc", "ABC", "abcd", "xabc", "ab", ""}},
+    {"prefixDotStar", "ESt_.*", {"est_", "ESt_a\nb", std::string("ESt_\0", 5), "ESt", "xESt_"}},
+    {"dotStar", ".*", {"", "a\nb", std::string("\0", 1)}},
+    {"prefixDotPlus", "ESt_.+", {"ESt_", "ESt_1"}},
+    {"starAfterLiteral", "abc*", {"ab", "abccc", "abd", "a"}},
+    {"plusAfterLiteral", "abc+", {"abc", "ab", "abcc"}},
+    {"optionalAfterLiteral", "abc?", {"ab", "abc", "abcc"}},
+    {"rangeAfterLiteral", "abc{0,2}", {"ab", "abcc", "abccc"}},
+    {"countAfterLiteral", "abc{2}", {"abcc", "abc", "ab"}},
+    {"lazyAfterLiteral", "abc*?d", {"abd", "abcccd", "abc"}},
+    {"alternationOfLiterals", "ESt_2025|ESt_2024", {"ESt_2024", "est_2025", "ESt_2023"}},
+    {"alternationOfPrefixes", "ESt_.*|Gew_.*", {"Gew_1", "gew_", "Kst_1"}},
+    {"alternationAfterGroup", "ab(c|d)|xy", {"xy", "abd", "abe"}},
+    {"barInClass", "ab[|]c", {"ab|c", "abc"}},
+    {"escapedDot", "ab\\.c", {"ab.c", "abxc"}},
+    {"escapeClass", "ab\\d+", {"ab12", "ab", "abx"}},
+    {"hexEscape", "a\\x62c", {"abc", "ABC", "axc"}},
+    {"wordClassFirst", "\\w+_2025", {"ESt_2025", "_2025", "2025"}},
+    {"classFirst", "[Ee]St_.*", {"eSt_1", "ESt_", "XSt_"}},
+    {"anchors", "^ESt_.*$", {"ESt_1", "est_", "xESt_"}},
+    {"endAnchor", "ESt$", {"ESt", "est", "ESt\n"}},
+    {"wordBoundary", "ESt_\\b.*", {"ESt_a", "ESt_"}},
+    {"groupFirst", "(ESt)_.*", {"est_1", "ESt", "Gew_1"}},
+    {"optionalGroupFirst", "(?:ESt)?_.*", {"_1", "ESt_1", "Est"}},
+    {"lookahead", "ESt_(?=2025).*", {"ESt_2025", "ESt_2024"}},
+    {"groupedRepeat", "ESt_(\\w|-)*", {"ESt_a-b", "ESt_a b", "ESt_"}},
+    {"dotInside", "a.b", {"a\nb", "a.b", "ab"}},
+    {"caseOnInGroup", "ab(?i:C)", {"abc", "ABC"}},
+    {"caseOffFirst", "(?-i)abc", {"abc", "ABC"}},
+    {"caseOffLater", "ab(?-i)C", {"ABC", "abc", "abC"}},
+    {"empty", "", {"", "a"}},
 };
 
 class LiteralBeginning : public ::testing::TestWithParam<ShapeCase> {};
@@ -114,17 +117,20 @@ TEST(CompetenceCheck, KeepsTheAnswerOfTheEngineForKeysUpToTheBound) {
 // Patterns whose match the engine would take seconds or much of the stack
 // for; each is abandoned on a thread with no more stack than a check may use.
 struct RunawayCase {
+    const char* name;
     const char* pattern;
     std::string key;
 };
 
+void PrintTo(const RunawayCase& runaway, std::ostream* stream) { *stream << runaway.name; }
+
 const RunawayCase runawayCases[] = {
-    {"(\\w+_?)*2025", "ESt_" + std::string(36, 'a')},
-    {"(a|aa)*b", std::string(60, 'a')},
-    {"(.+)+.{2}!", std::string(40, 'x')},
-    {".*.*.*.*.*.*.{3}!", std::string(200, 'x')},
-    {"((((((((((((((((.))))))))))))))))*", std::string(maxServiceKeyLength, 'x')},
-    {"((((((((((((((((\\w))))))))))))))))*", std::string(maxServiceKeyLength, 'x')},
+    {"wordRepeatBeforeLiteral", "(\\w+_?)*2025", "ESt_" + std::string(36, 'a')},
+    {"overlappingAlternation", "(a|aa)*b", std::string(60, 'a')},
+    {"nestedDotRepeat", "(.+)+.{2}!", std::string(40, 'x')},
+    {"manyDotRepeats", ".*.*.*.*.*.*.{3}!", std::string(200, 'x')},
+    {"deeplyNestedDotGroup", "((((((((((((((((.))))))))))))))))*", std::string(maxServiceKeyLength, 'x')},
+    {"deeplyNestedWordGroup", "((((((((((((((((\\w))))))))))))))))*", std::string(maxServiceKeyLength, 'x')},
 };
 
 class Runaway : public ::testing::TestWithParam<RunawayCase> {};
