@@ -227,7 +227,10 @@ TEST(DeployerMistakes, EachIsReportedWithItsMessage) {
          "is not a plugin file for the library: a plugin file name must end with \".dll\" (did you mean "
          "\"checkGewSt.dll\"?)"},
 #ifndef _WIN32
-        // Windows drops blanks at the end of a file name.
+        {"checkFixtureGood", "checkGew\x1fSt.dll", "error", "name",
+         "is not a plugin file for the library: a plugin file name must not hold the bytes 0x1C to 0x1F, which "
+         "separate the entries of the library's inventory"},
+        // Windows drops blanks at the end of a file name, and takes no control bytes.
         {"checkFixtureGood", "checkGewSt.dll ", "error", "name",
          "is not a plugin file for the library: a plugin file name must not begin or end with blanks (did you mean "
          "\"checkGewSt.dll\"?)"},

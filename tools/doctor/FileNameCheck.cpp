@@ -4,6 +4,7 @@
 
 #include "plugin2/detail/PluginFileNames.h"
 #include "tools/doctor/NameDistance.h"
+#include "util/DataStringSeparators.h"
 #include "util/StringConversions.h"
 
 namespace navu::cli {
@@ -55,6 +56,12 @@ std::string withPrefixMended(const std::string& name) {
 
 std::vector<Finding> checkFileName(const std::string& name, const std::string& relativePath) {
     if (isPluginName(name)) {
+        if (navu::navuutil::common::holdsDataStringSeparator(name)) {
+            return {error(relativePath,
+                          "a plugin file name must not hold the bytes 0x1C to 0x1F, which separate the entries of "
+                          "the library's inventory",
+                          "")};
+        }
         return {};
     }
     const std::string lower = navu::util::toLower(name);

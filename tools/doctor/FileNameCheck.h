@@ -12,7 +12,9 @@ namespace navu::cli {
 // small edit distance, a name without the ".dll" suffix or with blanks at an
 // end (errors, with the name the deployer likely meant), or a backup or
 // disabled copy of a plugin file (".bak", ".old", ".orig", ".disabled"; an
-// information). Nothing for any other file, or for a plugin file name.
+// information); and a plugin file name the library refuses since it holds a
+// data-string separator (an error). Nothing for any other file, or for a
+// plugin file name the library takes.
 // `relativePath` names the file in the finding.
 std::vector<Finding> checkFileName(const std::string& name, const std::string& relativePath);
 
