@@ -17,14 +17,6 @@ using tooltest::runTool;
 using tooltest::ScratchDirectory;
 using tooltest::ToolRun;
 
-// A POSIX doctor probes each plugin in a child process; on Windows it probes
-// in its own, where a plugin that ends the process ends the tool. The plugin
-// that aborts is therefore part of the broken directory on POSIX only.
-#ifdef _WIN32
-constexpr bool probesInAChildProcess = false;
-#else
-constexpr bool probesInAChildProcess = true;
-#endif
 
 std::string fixture(const std::string& fileStem) {
     return std::string(NAVU_TOOL_FIXTURE_DIR) + "/" + fileStem + ".dll";
@@ -49,9 +41,7 @@ protected:
                                    "checkProtocolOne", "checkMissingOnLoad"}) {
             tree.copy(fixture(broken), std::string("broken/") + broken + ".dll");
         }
-        if (probesInAChildProcess) {
-            tree.copy(fixture("checkAborts"), "broken/checkAborts.dll");
-        }
+        tree.copy(fixture("checkAborts"), "broken/checkAborts.dll");
         tree.write("broken/checkNotALibrary.dll", "not a library");
         tree.copy(std::string(NAVU_EXAMPLE_PLUGIN_DIR) + "/commonData.dll", "CommonData.dll");
         for (const char* nearMiss : {"mycheck.dll", "check.so", "checkX.dll.bak", "commonData.dll.old"}) {
@@ -71,8 +61,7 @@ TEST_F(BrokenPluginDirectory, DoctorNamesEachProblemOnceAndExitsWith1) {
          "is taken as the common-data plugin, but its library is unloaded after registration: only the exact name "
          "\"commonData.dll\" stays loaded"},
         {"error", "broken/checkAborts.dll", "crash",
-         "ended the process while it was loaded or initialised (signal 6, Aborted): it would end the library's "
-         "host process too"},
+         "ended the process while it was loaded or initialised (", "): it would end the library's host process too"},
         {"error", "broken/checkBadPattern.dll", "pattern",
          "the pattern of NAVU_SELECTLIST_SERVICE \"Fixture_[2025\" does not compile (",
          "); the error leaves \"navu_plugin2_initialize\", so the library refuses the plugin"},
@@ -96,9 +85,6 @@ TEST_F(BrokenPluginDirectory, DoctorNamesEachProblemOnceAndExitsWith1) {
         {"error", "mycheck.dll", "name",
          "is not a plugin file for the library: a plugin file name must begin with \"check\""},
     };
-    if (!probesInAChildProcess) {
-        expected.erase(expected.begin() + 1);
-    }
     const nlohmann::json report = nlohmann::json::parse(result.out);
     const nlohmann::json& problems = report.at("problems");
     ASSERT_EQ(problems.size(), std::size(expected)) << problems.dump(2);
@@ -118,7 +104,7 @@ TEST_F(BrokenPluginDirectory, DoctorNamesEachProblemOnceAndExitsWith1) {
             EXPECT_EQ(message.substr(message.size() - end.size()), end);
         }
     }
-    EXPECT_EQ(report.at("errors"), probesInAChildProcess ? 10 : 9);
+    EXPECT_EQ(report.at("errors"), 10);
     EXPECT_EQ(report.at("warnings"), 1);
     EXPECT_EQ(report.at("information"), 2);
     EXPECT_EQ(report.at("usable"), false);
@@ -158,17 +144,12 @@ TEST_F(BrokenPluginDirectory, DoctorTableShowsEveryPluginFileInRegistryOrderWith
         "  broken/checkProtocolOne.dll     refused  -                -",
         "  broken/checkTooOld.dll          refused  21.9.9.9         1",
     };
-    if (!probesInAChildProcess) {
-        table.erase(table.begin() + 4);
-    }
     ASSERT_GE(lines.size(), 2 + table.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.begin() + 2 + table.size()), table);
     EXPECT_EQ(lines.at(table.size() + 4),
               "  warning      CommonData.dll                  is taken as the common-data plugin, but its library is "
               "unloaded after registration: only the exact name \"commonData.dll\" stays loaded");
-    EXPECT_EQ(lines.back(), probesInAChildProcess
-                                ? "Result: 2 of 10 plugin files usable; 10 errors, 1 warning, 2 informations."
-                                : "Result: 2 of 9 plugin files usable; 9 errors, 1 warning, 2 informations.");
+    EXPECT_EQ(lines.back(), "Result: 2 of 10 plugin files usable; 10 errors, 1 warning, 2 informations.");
 }
 
 TEST(EmptyPluginDirectory, DoctorSaysWhatTheLibraryLooksForAndExitsWith1) {
@@ -212,7 +193,6 @@ struct DeployerMistake {
     const char* severity;
     const char* check;
     const char* message;
-    bool needsProbeProcess = false;
 };
 
 TEST(DeployerMistakes, EachIsReportedWithItsMessage) {
@@ -263,21 +243,16 @@ TEST(DeployerMistakes, EachIsReportedWithItsMessage) {
         {"checkTooOld", "checkGewSt.dll", "error", "version",
          "product version 21.9.9.9 is older than 22.0.0.0, the oldest plugin version the core accepts"},
         {"checkHangs", "checkGewSt.dll", "error", "time-limit",
-         "did not finish initialising in 1 s: it would hold up the library's host process", true},
+         "did not finish initialising in 1 s: it would hold up the library's host process"},
         {"checkExits", "checkGewSt.dll", "error", "crash",
          "ended the process while it was loaded or initialised (exited with status 0): it would end the library's "
-         "host process too",
-         true},
+         "host process too"},
         {"checkPrints", "checkGewSt.dll", "warning", "output",
          "writes to standard output or standard error while it is loaded or initialised: it would write into the "
-         "host process's own output",
-         true},
+         "host process's own output"},
     };
     for (const DeployerMistake& mistake : mistakes) {
         SCOPED_TRACE(std::string(mistake.fileStem) + " as \"" + mistake.fileName + "\"");
-        if (mistake.needsProbeProcess && !probesInAChildProcess) {
-            continue;
-        }
         const ScratchDirectory tree;
         tree.copy(fixture(mistake.fileStem), mistake.fileName);
         // A usable plugin beside it, so that the directory never lacks plugin files.

@@ -1,8 +1,8 @@
 // Plugins that hang, leave a daemon behind, print, exit, abort or crash
 // while they initialise, run through every command: each command reports
 // each of them for its file, finishes, writes valid JSON and exits with its
-// documented status. Probes run in processes of their own only on POSIX
-// systems; on Windows these plugins would end or hold the tool.
+// documented status. (On Windows the C runtime's abort is an exit with
+// status 3, a crash an exception code, and no plugin forks.)
 
 #include <fstream>
 #include <string>
@@ -37,9 +37,15 @@ struct Misbehaviour {
     const char* message;
 };
 
+#ifdef _WIN32
+const Misbehaviour kMisbehaviours[] = {
+    {"checkAborts.dll", "exited", "ended the process while it was loaded or initialised (exited with status 3)"},
+    {"checkCrashes.dll", "crashed", "crashed while it was loaded or initialised (exception 0xC0000005)"},
+#else
 const Misbehaviour kMisbehaviours[] = {
     {"checkAborts.dll", "crashed", "crashed while it was loaded or initialised (signal 6, Aborted)"},
     {"checkCrashes.dll", "crashed", "crashed while it was loaded or initialised (signal 11, Segmentation fault)"},
+#endif
     {"checkExits.dll", "exited", "ended the process while it was loaded or initialised (exited with status 0)"},
     {"checkFixtureGood.dll", nullptr, nullptr},
     {"checkForksDaemon.dll", nullptr, nullptr},
@@ -47,12 +53,17 @@ const Misbehaviour kMisbehaviours[] = {
     {"checkPrints.dll", nullptr, nullptr},
 };
 
+#ifdef _WIN32
+const char* const kLineEnd = "\r\n";
+const char* const kAbortEnd = "exited with status 3";
+#else
+const char* const kLineEnd = "\n";
+const char* const kAbortEnd = "signal 6, Aborted";
+#endif
+
 class MisbehavingPlugins : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << "plugin code runs in the tool's own process on Windows";
-#endif
         for (const Misbehaviour& plugin : kMisbehaviours) {
             tree.copy(fixture(std::string(plugin.file).substr(0, std::string(plugin.file).size() - 4)), plugin.file);
         }
@@ -99,8 +110,8 @@ TEST_F(MisbehavingPlugins, ListInventoryAndVersionsReportEachForItsFileAndExitWi
                           (nlohmann::json{{"kind", expected.kind}, {"message", expected.message}}));
             }
         }
-        EXPECT_EQ(plugins[6].at("output"),
-                  "fixture prints to standard output\nfixture prints to standard error\n");
+        EXPECT_EQ(plugins[6].at("output"), std::string("fixture prints to standard output") + kLineEnd +
+                                               "fixture prints to standard error" + kLineEnd);
         EXPECT_EQ(document.at("failed"), 4);
         EXPECT_EQ(result.status, 1);
     }
@@ -109,12 +120,13 @@ TEST_F(MisbehavingPlugins, ListInventoryAndVersionsReportEachForItsFileAndExitWi
 TEST_F(MisbehavingPlugins, TextReportsListEachFailureOnceAndWhatAPluginPrinted) {
     const ToolRun result = run({"list"});
 
-    const std::string expectedEnd =
-        "4 plugin files could not be registered (\"navuplugin2 doctor\" tells why in detail):\n"
-        "  checkAborts.dll: crashed while it was loaded or initialised (signal 6, Aborted)\n"
-        "  checkCrashes.dll: crashed while it was loaded or initialised (signal 11, Segmentation fault)\n"
-        "  checkExits.dll: ended the process while it was loaded or initialised (exited with status 0)\n"
-        "  checkHangs.dll: did not finish initialising in 1 s\n"
+    std::string expectedEnd = "4 plugin files could not be registered (\"navuplugin2 doctor\" tells why in detail):\n";
+    for (const Misbehaviour& plugin : kMisbehaviours) {
+        if (plugin.kind != nullptr) {
+            expectedEnd += std::string("  ") + plugin.file + ": " + plugin.message + "\n";
+        }
+    }
+    expectedEnd +=
         "\n"
         "1 plugin file wrote to standard output or standard error while being registered:\n"
         "  checkPrints.dll: fixture prints to standard output ...\n";
@@ -152,8 +164,8 @@ TEST_F(MisbehavingPlugins, ResolveAnswersForAKeyOfAWellBehavedPluginAndEndsAPass
     EXPECT_EQ(served.status, 0);
     const nlohmann::json ended = nlohmann::json::parse(hanging.out);
     EXPECT_EQ(ended.at("found"), false);
-    EXPECT_EQ(ended.at("failure"), "a plugin ended the request (signal 6, Aborted; \"navuplugin2 list\" tells which "
-                                   "plugin file fails)");
+    EXPECT_EQ(ended.at("failure"), std::string("a plugin ended the request (") + kAbortEnd +
+                                       "; \"navuplugin2 list\" tells which plugin file fails)");
     EXPECT_EQ(hanging.status, 1);
 }
 
@@ -161,15 +173,12 @@ TEST_F(MisbehavingPlugins, RawInventoryOfAFolderWhosePluginsEndTheLibraryIsAnErr
     const ToolRun result = run({"inventory", "--raw"});
 
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "navuplugin2: a plugin ended the library's inventory (signal 6, Aborted; \"navuplugin2 "
-                          "list\" tells which plugin file fails)\n");
+    EXPECT_EQ(result.err, std::string("navuplugin2: a plugin ended the library's inventory (") + kAbortEnd +
+                              "; \"navuplugin2 list\" tells which plugin file fails)\n");
     EXPECT_EQ(result.status, 1);
 }
 
 TEST(HangingPlugin, EndsTheResolveRequestAtTheTimeLimit) {
-#ifdef _WIN32
-    GTEST_SKIP() << "plugin code runs in the tool's own process on Windows";
-#endif
     const ScratchDirectory tree;
     tree.copy(fixture("checkHangs"), "checkHangs.dll");
 

@@ -4,21 +4,18 @@
 
 #include <CLI/CLI.hpp>
 
-#include "plugin2/PluginManager.h"
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/RegisteredPlugins.h"
 #include "tools/cli/ServiceTypeChoice.h"
 #include "tools/cli/TextEscape.h"
 #include "tools/session/LibraryLogCapture.h"
 #include "tools/session/PluginDirectory.h"
-#include "tools/session/StartedLibrary.h"
+#include "tools/session/ProbeProcess.h"
 #include "util/DataStringParser.h"
 
 namespace navu::cli {
 
 namespace {
-
-using navu::plugin2::PluginManager;
 
 // The system check entries as the inventory reports them: in key order,
 // without the entries of an empty key.
@@ -26,19 +23,6 @@ navu::navuutil::common::DataStringMap systemCheckOf(const RegisteredService& ser
     navu::navuutil::common::DataStringMap entries = navu::navuutil::common::parseDataString(service.systemCheckInfo);
     entries.erase(std::string());
     return entries;
-}
-
-PluginManager::PluginFilter managerFilter(const std::string& name) {
-    if (name == "registered") {
-        return PluginManager::REGISTERED_PLUGINS;
-    }
-    if (name == "loaded") {
-        return PluginManager::LOADED_PLUGINS;
-    }
-    if (name == "in-use") {
-        return PluginManager::PLUGINS_IN_USE;
-    }
-    return PluginManager::ALL_PLUGINS;
 }
 
 void printTree(std::ostream& out, const std::vector<const FileOutcome*>& reported) {
@@ -134,16 +118,8 @@ int InventoryCommand::run(std::ostream& out, LibraryLogCapture& log) {
 
 int InventoryCommand::runRaw(std::ostream& out, LibraryLogCapture& log) {
     const std::string directory = choosePluginDirectory(common);
-    const PluginManager::PluginFilter filter = managerFilter(PluginFilterChoice::fromName(filterName).name());
-    const ProbeEnd end = runProbe(
-        [&]() {
-            log.setEcho(false);
-            StartedLibrary library(directory, nullptr);
-            const std::string text = library.manager().getInfos(filter);
-            log.setEcho(true);
-            return std::vector<std::uint8_t>(text.begin(), text.end());
-        },
-        probeLimit(common.timeoutSeconds));
+    const ProbeEnd end = runProbe(ProbeRequest{"inventory-raw", {directory, PluginFilterChoice::fromName(filterName).name()}},
+                                  probeLimit(common.timeoutSeconds), log);
     if (end.kind == ProbeEnd::Kind::timedOut) {
         std::cerr << "navuplugin2: the library did not finish its inventory in " << describeSeconds(common.timeoutSeconds)
                   << " (\"navuplugin2 list\" tells which plugin file fails)\n";

@@ -101,14 +101,8 @@ int ResolveCommand::run(std::ostream& out, LibraryLogCapture& log) {
     log.setEcho(false);
     const PluginWalk walk(directory);
     log.setEcho(true);
-    const ProbeEnd end = runProbe(
-        [&]() {
-            log.setEcho(false);
-            const Resolution resolution = resolveService(walk.directory(), walk.pluginFiles(), choice, key, log);
-            log.setEcho(true);
-            return toReport(resolution);
-        },
-        probeLimit(common.timeoutSeconds));
+    const ProbeEnd end =
+        runProbe(ProbeRequest{"resolve", {walk.directory(), choice.typeName(), key}}, probeLimit(common.timeoutSeconds), log);
     Resolution resolution;
     std::string failure;
     if (end.kind == ProbeEnd::Kind::reported) {

@@ -17,6 +17,7 @@
 #include "tools/doctor/DoctorCommand.h"
 #include "tools/session/LibraryLogCapture.h"
 #include "tools/session/PluginDirectory.h"
+#include "tools/session/ProbeWork.h"
 
 namespace {
 
@@ -71,6 +72,9 @@ void addCommonOptions(CLI::App& app, CommonOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == kProbeProcessArgument) {
+        return runProbeProcess(std::vector<std::string>(argv + 2, argv + argc));
+    }
     // Nothing may start the library on the settings' own directory: every
     // command chooses its plugin files itself.
     keepLibraryFromSearchingAtStart();

@@ -13,7 +13,6 @@
 #include "tools/cli/JsonOutput.h"
 #include "tools/doctor/DoctorReport.h"
 #include "tools/doctor/FileNameCheck.h"
-#include "tools/doctor/PluginProbe.h"
 #include "tools/session/LibraryLogCapture.h"
 #include "tools/session/PluginDirectory.h"
 #include "tools/session/PluginWalk.h"
@@ -60,15 +59,7 @@ CheckedFiles checkOneFile(const std::string& path) {
 }
 
 ProbeFacts probeInItsOwnProcess(const PluginFile& file, double limitSeconds, LibraryLogCapture& log) {
-    const ProbeEnd end = runProbe(
-        [&]() {
-            log.setEcho(false);
-            const std::size_t start = log.mark();
-            const ProbeFacts facts = probePlugin(file.path);
-            log.setEcho(true);
-            return nlohmann::json::to_cbor(nlohmann::json{{"facts", facts}, {"log", log.since(start)}});
-        },
-        probeLimit(limitSeconds));
+    const ProbeEnd end = runProbe(ProbeRequest{"doctor", {file.path}}, probeLimit(limitSeconds), log);
     ProbeFacts facts;
     switch (end.kind) {
         case ProbeEnd::Kind::reported:

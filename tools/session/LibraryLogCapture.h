@@ -45,6 +45,8 @@ public:
     // With false, keeps collecting but shows nothing: in a probe process, or
     // while the tool walks the directory through the library.
     void setEcho(bool on) { echoing = on; }
+    // The lowest level shown, if any.
+    std::optional<int> echoLevel() const { return echoFrom; }
     // Shows messages collected elsewhere as if they had been logged here.
     void replay(const std::vector<LibraryLogMessage>& messages) const;
 

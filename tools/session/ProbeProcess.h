@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/session/ProbeRequest.h"
+
 namespace navu::cli {
+
+class LibraryLogCapture;
 
 // How a probe process ended.
 struct ProbeEnd {
@@ -35,12 +39,12 @@ struct ProbeEnd {
     std::string output;
 };
 
-// Runs `work` in a probe process of its own and waits at most `limit` for it.
-// Plugin code runs only there: its output is captured, and whatever it does
-// (ends the process, crashes, hangs, leaves processes behind that keep its
-// streams open) ends only the probe. The probe dies with the tool. `work`
-// returns the report handed back to the tool.
-ProbeEnd runProbe(const std::function<std::vector<std::uint8_t>()>& work, std::chrono::milliseconds limit);
+// Does the work of `request` (doProbeWork) in a probe process of its own and
+// waits at most `limit` for it. Plugin code runs only there: its output is
+// captured, and whatever it does (ends the process, crashes, hangs, leaves
+// processes behind that keep its streams open) ends only the probe. The probe
+// dies with the tool. `log` is the tool's; the probe logs as it would.
+ProbeEnd runProbe(const ProbeRequest& request, std::chrono::milliseconds limit, LibraryLogCapture& log);
 
 // A limit in seconds as runProbe takes it.
 inline std::chrono::milliseconds probeLimit(double seconds) {

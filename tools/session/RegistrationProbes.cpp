@@ -16,14 +16,7 @@ std::vector<FileOutcome> registerEachFile(const std::vector<PluginFile>& files, 
         FileOutcome outcome;
         outcome.file = file;
         outcome.limitSeconds = limitSeconds;
-        const ProbeEnd end = runProbe(
-            [&]() {
-                log.setEcho(false);
-                const FileRegistration registration = registerFile(file.path, log);
-                log.setEcho(true);
-                return toReport(registration);
-            },
-            probeLimit(limitSeconds));
+        const ProbeEnd end = runProbe(ProbeRequest{"register", {file.path}}, probeLimit(limitSeconds), log);
         outcome.end = end.kind;
         outcome.endDescription = end.description;
         outcome.output = end.output;

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "tools/session/ProbeWork.h"
+
 namespace navu::cli {
 
 namespace {
@@ -69,7 +71,7 @@ void writeAll(int descriptor, const std::vector<std::uint8_t>& bytes) {
     }
 }
 
-[[noreturn]] void runChild(const std::function<std::vector<std::uint8_t>()>& work, int report, int output,
+[[noreturn]] void runChild(const ProbeRequest& request, LibraryLogCapture& log, int report, int output,
                            pid_t parent) {
     // A daemon the plugin starts stays in this group, so the tool can end it
     // with the probe.
@@ -98,7 +100,7 @@ void writeAll(int descriptor, const std::vector<std::uint8_t>& bytes) {
     ::close(output);
     int status = 0;
     try {
-        std::vector<std::uint8_t> bytes = work();
+        std::vector<std::uint8_t> bytes = doProbeWork(request, log);
         // The mark tells a finished report, even an empty one, from none.
         bytes.insert(bytes.begin(), kReportMark);
         writeAll(report, bytes);
@@ -135,7 +137,7 @@ std::string describeSignal(int signal) {
 
 }  // namespace
 
-ProbeEnd runProbe(const std::function<std::vector<std::uint8_t>()>& work, std::chrono::milliseconds limit) {
+ProbeEnd runProbe(const ProbeRequest& request, std::chrono::milliseconds limit, LibraryLogCapture& log) {
     ProbeEnd end;
     Pipe report;
     Pipe output;
@@ -155,7 +157,7 @@ ProbeEnd runProbe(const std::function<std::vector<std::uint8_t>()>& work, std::c
     if (child == 0) {
         report.closeRead();
         output.closeRead();
-        runChild(work, report.writeEnd(), output.writeEnd(), parent);
+        runChild(request, log, report.writeEnd(), output.writeEnd(), parent);
     }
     // Set here as well, so that a kill right after the fork reaches the group.
     ::setpgid(child, child);
