@@ -22,7 +22,6 @@ enum class DuplicateKeyOutcome {
     recordedWasFirst
 };
 
-DuplicateKeyOutcome settleDuplicateKey(const std::string& recordedProductVersion,
-                                       const std::string& newProductVersion);
+DuplicateKeyOutcome settleDuplicateKey(const std::string& recordedProductVersion, const std::string& newProductVersion);
 
 }  // namespace navu::plugin2::detail

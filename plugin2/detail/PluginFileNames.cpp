@@ -51,6 +51,8 @@ PluginFileKind pluginFileKind(const std::string& fileName) {
     return PluginFileKind::none;
 }
 
-bool staysLoadedAfterRegistration(const std::string& fileName) { return fileName == commonDataFileName(); }
+bool staysLoadedAfterRegistration(const std::string& fileName) {
+    return fileName == commonDataFileName();
+}
 
 }  // namespace navu::plugin2::detail

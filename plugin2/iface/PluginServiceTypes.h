@@ -17,10 +17,10 @@
 #include "plugin2/iface/ISchemaResolverService.h"
 #include "plugin2/iface/ISelectListService.h"
 
-#define NAVU_PLUGIN_SERVICE_TYPES(X)                                                               \
-    X(NAVU_SELECTLIST_SERVICE, 1, ISelectListService, "selectlist")                                \
-    X(NAVU_DOSNARDATAPROCESSING_SERVICE, 2, IDosnarDataProcessingService, "dosnar")                \
-    X(NAVU_FINANZAMTSDATEN_SERVICE, 3, IFinanzamtsdatenService, "finanzamt")                       \
-    X(PROCESSINGINFO_SERVICE, 4, IProcessingInfoService, "processinginfo")                         \
-    X(FEHLERTEXT_SERVICE, 5, IFehlertextService, "fehlertext")                                     \
+#define NAVU_PLUGIN_SERVICE_TYPES(X)                                                \
+    X(NAVU_SELECTLIST_SERVICE, 1, ISelectListService, "selectlist")                 \
+    X(NAVU_DOSNARDATAPROCESSING_SERVICE, 2, IDosnarDataProcessingService, "dosnar") \
+    X(NAVU_FINANZAMTSDATEN_SERVICE, 3, IFinanzamtsdatenService, "finanzamt")        \
+    X(PROCESSINGINFO_SERVICE, 4, IProcessingInfoService, "processinginfo")          \
+    X(FEHLERTEXT_SERVICE, 5, IFehlertextService, "fehlertext")                      \
     X(SCHEMA_RESOLVER_SERVICE, 7, ISchemaResolverService, "schemaresolver")

@@ -23,18 +23,12 @@ TEST(PluginRules, FileNamesMakePluginsByTheirLowerCasedNameAlone) {
         bool staysLoaded;
     };
     const Case cases[] = {
-        {"commonData.dll", PluginFileKind::commonData, true},
-        {"COMMONDATA.DLL", PluginFileKind::commonData, false},
-        {"checkxyz.dll", PluginFileKind::ordinary, false},
-        {"CheckAbc.DLL", PluginFileKind::ordinary, false},
-        {"check.dll", PluginFileKind::ordinary, false},
-        {"mycheck.dll", PluginFileKind::none, false},
-        {"check.txt", PluginFileKind::none, false},
-        {"check.dll.bak", PluginFileKind::none, false},
-        {"commonData.dll.old", PluginFileKind::none, false},
-        {"commonData2.dll", PluginFileKind::none, false},
-        {"checkGewSt", PluginFileKind::none, false},
-        {"", PluginFileKind::none, false},
+        {"commonData.dll", PluginFileKind::commonData, true}, {"COMMONDATA.DLL", PluginFileKind::commonData, false},
+        {"checkxyz.dll", PluginFileKind::ordinary, false},    {"CheckAbc.DLL", PluginFileKind::ordinary, false},
+        {"check.dll", PluginFileKind::ordinary, false},       {"mycheck.dll", PluginFileKind::none, false},
+        {"check.txt", PluginFileKind::none, false},           {"check.dll.bak", PluginFileKind::none, false},
+        {"commonData.dll.old", PluginFileKind::none, false},  {"commonData2.dll", PluginFileKind::none, false},
+        {"checkGewSt", PluginFileKind::none, false},          {"", PluginFileKind::none, false},
     };
     for (const Case& testCase : cases) {
         EXPECT_EQ(detail::pluginFileKind(testCase.name), testCase.kind) << testCase.name;
@@ -110,22 +104,20 @@ TEST(PluginRules, VersionCheckNeedsTwoValidVersionsThatFitBothWays) {
         bool pluginTooOld;
     };
     const Case cases[] = {
-        {"22.0.0.0", "23.2.12.0", false, false, false, false},
-        {"21.9.9.9", "1.0.0.0", false, false, false, true},
-        {"22.0.0.0", "23.2.12.1", false, false, true, false},
-        {"21.0.0.0", "24.0.0.0", false, false, true, true},
-        {"22.0.0", "99.0.0.0", true, false, false, false},
-        {"", "", true, true, false, false},
+        {"22.0.0.0", "23.2.12.0", false, false, false, false}, {"21.9.9.9", "1.0.0.0", false, false, false, true},
+        {"22.0.0.0", "23.2.12.1", false, false, true, false},  {"21.0.0.0", "24.0.0.0", false, false, true, true},
+        {"22.0.0", "99.0.0.0", true, false, false, false},     {"", "", true, true, false, false},
         {"0.0.0.0", "1.0.0.0", false, false, false, true},
     };
     for (const Case& testCase : cases) {
-        const detail::VersionCheck check = detail::checkPluginVersions(testCase.productVersion, testCase.minCoreVersion);
+        const detail::VersionCheck check =
+            detail::checkPluginVersions(testCase.productVersion, testCase.minCoreVersion);
         EXPECT_EQ(check.pluginVersionInvalid, testCase.pluginInvalid) << testCase.productVersion;
         EXPECT_EQ(check.requiredCoreVersionInvalid, testCase.coreInvalid) << testCase.minCoreVersion;
         EXPECT_EQ(check.coreTooOld, testCase.coreTooOld) << testCase.minCoreVersion;
         EXPECT_EQ(check.pluginTooOld, testCase.pluginTooOld) << testCase.productVersion;
-        EXPECT_EQ(check.passed(), !testCase.pluginInvalid && !testCase.coreInvalid && !testCase.coreTooOld &&
-                                      !testCase.pluginTooOld);
+        EXPECT_EQ(check.passed(),
+                  !testCase.pluginInvalid && !testCase.coreInvalid && !testCase.coreTooOld && !testCase.pluginTooOld);
     }
     const detail::VersionCheck check = detail::checkPluginVersions("1.0.0.0", "1.0.0.0");
     EXPECT_EQ(check.coreVersion.toString(), "23, 2, 12, 0");
@@ -138,10 +130,16 @@ TEST(PluginRules, EveryServiceTypeOfTheTableHasItsPrintedNameBothWays) {
         const char* printed;
     };
     const Case cases[] = {
-        {1, "NAVU_SELECTLIST_SERVICE"}, {2, "NAVU_DOSNARDATAPROCESSING_SERVICE"},
-        {3, "NAVU_FINANZAMTSDATEN_SERVICE"}, {4, "PROCESSINGINFO_SERVICE"},
-        {5, "FEHLERTEXT_SERVICE"}, {7, "SCHEMA_RESOLVER_SERVICE"},
-        {0, "UNBEKANNT"}, {6, "UNBEKANNT"}, {8, "UNBEKANNT"}, {-1, "UNBEKANNT"},
+        {1, "NAVU_SELECTLIST_SERVICE"},
+        {2, "NAVU_DOSNARDATAPROCESSING_SERVICE"},
+        {3, "NAVU_FINANZAMTSDATEN_SERVICE"},
+        {4, "PROCESSINGINFO_SERVICE"},
+        {5, "FEHLERTEXT_SERVICE"},
+        {7, "SCHEMA_RESOLVER_SERVICE"},
+        {0, "UNBEKANNT"},
+        {6, "UNBEKANNT"},
+        {8, "UNBEKANNT"},
+        {-1, "UNBEKANNT"},
     };
     std::size_t named = 0;
     for (const Case& testCase : cases) {

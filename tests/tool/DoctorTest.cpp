@@ -17,7 +17,6 @@ using tooltest::runTool;
 using tooltest::ScratchDirectory;
 using tooltest::ToolRun;
 
-
 std::string fixture(const std::string& fileStem) {
     return std::string(NAVU_TOOL_FIXTURE_DIR) + "/" + fileStem + ".dll";
 }
@@ -60,8 +59,8 @@ TEST_F(BrokenPluginDirectory, DoctorNamesEachProblemOnceAndExitsWith1) {
         {"warning", "CommonData.dll", "common-data-name",
          "is taken as the common-data plugin, but its library is unloaded after registration: only the exact name "
          "\"commonData.dll\" stays loaded"},
-        {"error", "broken/checkAborts.dll", "crash",
-         "ended the process while it was loaded or initialised (", "): it would end the library's host process too"},
+        {"error", "broken/checkAborts.dll", "crash", "ended the process while it was loaded or initialised (",
+         "): it would end the library's host process too"},
         {"error", "broken/checkBadPattern.dll", "pattern",
          "the pattern of NAVU_SELECTLIST_SERVICE \"Fixture_[2025\" does not compile (",
          "); the error leaves \"navu_plugin2_initialize\", so the library refuses the plugin"},
@@ -179,7 +178,8 @@ TEST(DoctorDirectory, WithoutADirectoryTheDoctorChecksTheOneTheLibrarySearches) 
     const ToolRun fromHome = runTool({"--home", home.root(), "doctor", "--json"});
     const ToolRun fromPluginDir = runTool({"--plugin-dir", home.root() + "/plugins2", "doctor", "--json"});
 
-    EXPECT_EQ(nlohmann::json::parse(fromHome.out).at("pluginDirectory"), navutest::nativePath(home.root() + "/plugins2"));
+    EXPECT_EQ(nlohmann::json::parse(fromHome.out).at("pluginDirectory"),
+              navutest::nativePath(home.root() + "/plugins2"));
     EXPECT_EQ(fromPluginDir.out, fromHome.out);
     EXPECT_EQ(fromHome.status, 0);
 }
@@ -237,7 +237,8 @@ TEST(DeployerMistakes, EachIsReportedWithItsMessage) {
          "the service factory function \"createSelectList\" returned null for the key \"Fixture_x\": the library "
          "creates no service for it"},
         {"checkBacktracks", "checkGewSt.dll", "error", "pattern",
-         "the pattern of NAVU_SELECTLIST_SERVICE \"Fixture_a*a*a*a*a*a*b\" backtracks without bound: the library gives up "
+         "the pattern of NAVU_SELECTLIST_SERVICE \"Fixture_a*a*a*a*a*a*b\" backtracks without bound: the library gives "
+         "up "
          "on a key such as \"Fixture_\" followed by 200 times \"a\" and \"!\", and from then on never creates this "
          "service"},
         {"checkTooOld", "checkGewSt.dll", "error", "version",

@@ -86,17 +86,16 @@ TEST_F(ExampleCommands, ListAsJsonHoldsTheSameFactsKeyedByFile) {
                               {"services", services},
                               {"loaded", loaded}};
     };
-    const nlohmann::json expected = {
-        {"format", 1},
-        {"command", "list"},
-        {"pluginDirectory", pluginDir},
-        {"filter", "all"},
-        {"plugins",
-         {plugin("commonData.dll", "23.2.0.0", "2025.3.1.0", 2, true),
-          plugin("checkESt.dll", "23.1.0.0", "2025.1.0.0", 2, false),
-          plugin("checkUSt.dll", "22.4.0.0", "2024.4.0.0", 1, false),
-          plugin("updates/checkESt_2025_Update.dll", "23.2.1.0", "2025.6.0.0", 1, false)}},
-        {"failed", 0}};
+    const nlohmann::json expected = {{"format", 1},
+                                     {"command", "list"},
+                                     {"pluginDirectory", pluginDir},
+                                     {"filter", "all"},
+                                     {"plugins",
+                                      {plugin("commonData.dll", "23.2.0.0", "2025.3.1.0", 2, true),
+                                       plugin("checkESt.dll", "23.1.0.0", "2025.1.0.0", 2, false),
+                                       plugin("checkUSt.dll", "22.4.0.0", "2024.4.0.0", 1, false),
+                                       plugin("updates/checkESt_2025_Update.dll", "23.2.1.0", "2025.6.0.0", 1, false)}},
+                                     {"failed", 0}};
     EXPECT_EQ(nlohmann::json::parse(result.out), expected);
     EXPECT_EQ(result.status, 0);
 }
@@ -178,16 +177,15 @@ TEST_F(ExampleCommands, RawInventoryIsTheLibrarysDataStringByteForByte) {
 TEST_F(ExampleCommands, InventoryAsJsonGivesEachFilesServicesWithTheirSystemCheckValues) {
     const nlohmann::json inventory = nlohmann::json::parse(run({"inventory", "--json"}).out);
 
-    const nlohmann::json expectedUSt = {
-        {"file", "checkUSt.dll"},
-        {"path", navutest::nativePath(pluginDir + "/checkUSt.dll")},
-        {"registered", true},
-        {"failure", nullptr},
-        {"output", ""},
-        {"services",
-         {{{"type", "NAVU_SELECTLIST_SERVICE"},
-           {"pattern", "USt_202[45]_.*"},
-           {"systemCheck", {{"Formular", {"USt"}}, {"Jahre", {"2024", "2025"}}}}}}}};
+    const nlohmann::json expectedUSt = {{"file", "checkUSt.dll"},
+                                        {"path", navutest::nativePath(pluginDir + "/checkUSt.dll")},
+                                        {"registered", true},
+                                        {"failure", nullptr},
+                                        {"output", ""},
+                                        {"services",
+                                         {{{"type", "NAVU_SELECTLIST_SERVICE"},
+                                           {"pattern", "USt_202[45]_.*"},
+                                           {"systemCheck", {{"Formular", {"USt"}}, {"Jahre", {"2024", "2025"}}}}}}}};
     ASSERT_EQ(inventory.at("plugins").size(), 4u);
     EXPECT_EQ(inventory.at("plugins").at(2), expectedUSt);
     EXPECT_EQ(inventory.at("plugins").at(0).at("services").size(), 2u);
@@ -237,22 +235,21 @@ TEST_F(ExampleCommands, ResolveTellsThePassesAndThatTheHigherVersionOfADuplicate
 TEST_F(ExampleCommands, ResolveNeedsNoPassForAServiceOfTheCommonDataPlugin) {
     const ToolRun result = run({"resolve", "--type", "fehlertext", "100001"});
 
-    EXPECT_EQ(result.out,
-              "Resolving \"100001\" as FEHLERTEXT_SERVICE\n"
-              "Plugin directory: " +
-                  pluginDir +
-                  "\n"
-                  "\n"
-                  "Registration passes:\n"
-                  "  When      Filter        Result\n"
-                  "  start-up  \"commonData\"  registered commonData.dll\n"
-                  "  The request needed no pass: a competent service was recorded already.\n"
-                  "\n"
-                  "Service found.\n"
-                  "  Plugin:              commonData.dll, product version 23.2.0.0\n"
-                  "  Competence pattern:  .*\n"
-                  "  System check:        Quelle: commonData; Sprache: de\n"
-                  "  Available:           yes\n");
+    EXPECT_EQ(result.out, "Resolving \"100001\" as FEHLERTEXT_SERVICE\n"
+                          "Plugin directory: " +
+                              pluginDir +
+                              "\n"
+                              "\n"
+                              "Registration passes:\n"
+                              "  When      Filter        Result\n"
+                              "  start-up  \"commonData\"  registered commonData.dll\n"
+                              "  The request needed no pass: a competent service was recorded already.\n"
+                              "\n"
+                              "Service found.\n"
+                              "  Plugin:              commonData.dll, product version 23.2.0.0\n"
+                              "  Competence pattern:  .*\n"
+                              "  System check:        Quelle: commonData; Sprache: de\n"
+                              "  Available:           yes\n");
 }
 
 TEST_F(ExampleCommands, ResolveOfAKeyNoPluginServesRunsEveryPassAndExitsWith1) {
@@ -295,8 +292,8 @@ TEST_F(ExampleCommands, ResolveAsJsonNamesTheServingFileAndThePassesAndTakesTheP
     EXPECT_EQ(result.at("systemCheck"), (nlohmann::json{{"Formular", {"USt"}}, {"Jahre", {"2024", "2025"}}}));
     EXPECT_EQ(result.at("passes").at(3).at("filter"), "USt");
     EXPECT_EQ(result.at("passes").at(3).at("registered"),
-              (nlohmann::json::array({{{"file", "checkUSt.dll"},
-                                       {"path", navutest::nativePath(pluginDir + "/checkUSt.dll")}}})));
+              (nlohmann::json::array(
+                  {{{"file", "checkUSt.dll"}, {"path", navutest::nativePath(pluginDir + "/checkUSt.dll")}}})));
     EXPECT_EQ(shortName.status, 0);
 }
 

@@ -62,10 +62,13 @@ TEST(JsonContract, EveryFieldOfEveryCommandIsDocumented) {
     broken.write("chekGewSt.dll", "not a library");
     std::vector<std::vector<std::string>> runs;
     for (const std::string& directory : {std::string(NAVU_EXAMPLE_PLUGIN_DIR), broken.root()}) {
-        for (std::vector<std::string> command :
-             {std::vector<std::string>{"list"}, {"inventory"}, {"versions"}, {"doctor"},
-              {"resolve", "--type", "selectlist", "USt_2025_x"}, {"resolve", "--type", "fehlertext", "1"},
-              {"resolve", "--type", "schemaresolver", "ESt"}}) {
+        for (std::vector<std::string> command : {std::vector<std::string>{"list"},
+                                                 {"inventory"},
+                                                 {"versions"},
+                                                 {"doctor"},
+                                                 {"resolve", "--type", "selectlist", "USt_2025_x"},
+                                                 {"resolve", "--type", "fehlertext", "1"},
+                                                 {"resolve", "--type", "schemaresolver", "ESt"}}) {
             command.insert(command.begin(), {"--plugin-dir", directory});
             command.push_back("--json");
             runs.push_back(command);

@@ -126,10 +126,9 @@ TEST_F(MisbehavingPlugins, TextReportsListEachFailureOnceAndWhatAPluginPrinted) 
             expectedEnd += std::string("  ") + plugin.file + ": " + plugin.message + "\n";
         }
     }
-    expectedEnd +=
-        "\n"
-        "1 plugin file wrote to standard output or standard error while being registered:\n"
-        "  checkPrints.dll: fixture prints to standard output ...\n";
+    expectedEnd += "\n"
+                   "1 plugin file wrote to standard output or standard error while being registered:\n"
+                   "  checkPrints.dll: fixture prints to standard output ...\n";
     ASSERT_GE(result.out.size(), expectedEnd.size()) << result.out;
     EXPECT_EQ(result.out.substr(result.out.size() - expectedEnd.size()), expectedEnd);
     EXPECT_EQ(result.err, "");
@@ -147,7 +146,7 @@ TEST_F(MisbehavingPlugins, DoctorReportsEachWithItsCheck) {
         }
     }
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"checkAborts.dll", "crash"}, {"checkCrashes.dll", "crash"},   {"checkExits.dll", "crash"},
+        {"checkAborts.dll", "crash"},     {"checkCrashes.dll", "crash"}, {"checkExits.dll", "crash"},
         {"checkHangs.dll", "time-limit"}, {"checkPrints.dll", "output"},
     };
     EXPECT_EQ(problems, expected) << result.out;

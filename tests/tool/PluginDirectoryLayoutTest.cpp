@@ -43,13 +43,15 @@ TEST(PluginDirectoryLayout, TheSameFileNameInUpdatesIsAFileOfItsOwnInEveryComman
     tree.copy(fixture("checkFixtureGood"), "checkGewSt.dll");
     tree.copy(fixture("checkOtherPattern"), "updates/checkGewSt.dll");
 
-    const nlohmann::json inventory = nlohmann::json::parse(runTool({"--plugin-dir", tree.root(), "inventory", "--json"}).out);
+    const nlohmann::json inventory =
+        nlohmann::json::parse(runTool({"--plugin-dir", tree.root(), "inventory", "--json"}).out);
     const nlohmann::json list = nlohmann::json::parse(runTool({"--plugin-dir", tree.root(), "list", "--json"}).out);
     const nlohmann::json versions =
         nlohmann::json::parse(runTool({"--plugin-dir", tree.root(), "versions", "--json"}).out);
 
-    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
-        {"checkGewSt.dll", {"Fixture_.*"}}, {"updates/checkGewSt.dll", {"Other_.*"}}};
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {{"checkGewSt.dll", {"Fixture_.*"}},
+                                                                                    {"updates/checkGewSt.dll",
+                                                                                     {"Other_.*"}}};
     EXPECT_EQ(patternsByFile(inventory), expected);
     ASSERT_EQ(list.at("plugins").size(), 2u);
     EXPECT_EQ(list.at("plugins")[1].at("file"), "updates/checkGewSt.dll");
@@ -63,7 +65,8 @@ TEST(PluginDirectoryLayout, ASeparatorByteInAFileNameShiftsNoOtherFilesServices)
     const ScratchDirectory tree;
     tree.copy(fixture("checkFixtureGood"), "checkA.dll");
 #ifndef _WIN32
-    tree.copy(fixture("checkOtherPattern"), "checkB\x1f" "Sep.dll");
+    tree.copy(fixture("checkOtherPattern"), "checkB\x1f"
+                                            "Sep.dll");
 #endif
     tree.copy(fixture("checkOtherPattern"), "checkC.dll");
 
@@ -77,7 +80,9 @@ TEST(PluginDirectoryLayout, ASeparatorByteInAFileNameShiftsNoOtherFilesServices)
     std::vector<std::pair<std::string, std::vector<std::string>>> expected = {{"checkA.dll", {"Fixture_.*"}},
                                                                               {"checkC.dll", {"Other_.*"}}};
     if (files.size() == 3) {
-        expected.insert(expected.begin() + 1, {"checkB\x1f" "Sep.dll", {"Other_.*"}});
+        expected.insert(expected.begin() + 1, {"checkB\x1f"
+                                               "Sep.dll",
+                                               {"Other_.*"}});
     }
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, expected);
@@ -96,9 +101,12 @@ TEST(PluginDirectoryLayout, NoPluginOutsideTheGivenDirectoryEverRuns) {
     navutest::setEnvironment("NAVU_TEST_ANNOUNCE_FILE", mark);
     navutest::setEnvironment("NAVU_HOME_DIR", home.root());
 
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"list"}, {"inventory"}, {"inventory", "--raw"}, {"versions"}, {"doctor"},
-          {"resolve", "--type", "selectlist", "Fixture_1"}}) {
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"list"},
+                                                    {"inventory"},
+                                                    {"inventory", "--raw"},
+                                                    {"versions"},
+                                                    {"doctor"},
+                                                    {"resolve", "--type", "selectlist", "Fixture_1"}}) {
         std::vector<std::string> arguments = {"--plugin-dir", given.root()};
         arguments.insert(arguments.end(), command.begin(), command.end());
         const ToolRun result = runTool(arguments);

@@ -3,8 +3,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <spawn.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -31,8 +31,7 @@ public:
     CaptureFile() {
         char directory[MAX_PATH + 1];
         char name[MAX_PATH + 1];
-        if (::GetTempPathA(sizeof(directory), directory) == 0 ||
-            ::GetTempFileNameA(directory, "nvt", 0, name) == 0) {
+        if (::GetTempPathA(sizeof(directory), directory) == 0 || ::GetTempFileNameA(directory, "nvt", 0, name) == 0) {
             throw std::runtime_error("cannot create a temporary file");
         }
         path = name;

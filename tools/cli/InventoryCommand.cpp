@@ -59,8 +59,10 @@ InventoryCommand::InventoryCommand(CLI::App& app, const CommonOptions& common)
     : common(common),
       subcommand(app.add_subcommand("inventory", "The services of the plugins, with their competence patterns "
                                                  "and system check information")) {
-    subcommand->add_option("--filter", filterName, "Which plugins: all (registers every plugin first), "
-                                                   "registered, loaded or in-use")
+    subcommand
+        ->add_option("--filter", filterName,
+                     "Which plugins: all (registers every plugin first), "
+                     "registered, loaded or in-use")
         ->check(CLI::IsMember(PluginFilterChoice::names()))
         ->capture_default_str();
     CLI::Option* jsonFlag = subcommand->add_flag("--json", json, "Write the inventory as JSON");
@@ -118,10 +120,12 @@ int InventoryCommand::run(std::ostream& out, LibraryLogCapture& log) {
 
 int InventoryCommand::runRaw(std::ostream& out, LibraryLogCapture& log) {
     const std::string directory = choosePluginDirectory(common);
-    const ProbeEnd end = runProbe(ProbeRequest{"inventory-raw", {directory, PluginFilterChoice::fromName(filterName).name()}},
-                                  probeLimit(common.timeoutSeconds), log);
+    const ProbeEnd end =
+        runProbe(ProbeRequest{"inventory-raw", {directory, PluginFilterChoice::fromName(filterName).name()}},
+                 probeLimit(common.timeoutSeconds), log);
     if (end.kind == ProbeEnd::Kind::timedOut) {
-        std::cerr << "navuplugin2: the library did not finish its inventory in " << describeSeconds(common.timeoutSeconds)
+        std::cerr << "navuplugin2: the library did not finish its inventory in "
+                  << describeSeconds(common.timeoutSeconds)
                   << " (\"navuplugin2 list\" tells which plugin file fails)\n";
         return 1;
     }

@@ -14,8 +14,10 @@ namespace navu::cli {
 ListCommand::ListCommand(CLI::App& app, const CommonOptions& common)
     : common(common),
       subcommand(app.add_subcommand("list", "One line per plugin: versions, number of services, loaded or not")) {
-    subcommand->add_option("--filter", filterName, "Which plugins: all (registers every plugin first), "
-                                                   "registered, loaded or in-use")
+    subcommand
+        ->add_option("--filter", filterName,
+                     "Which plugins: all (registers every plugin first), "
+                     "registered, loaded or in-use")
         ->check(CLI::IsMember(PluginFilterChoice::names()))
         ->capture_default_str();
     subcommand->add_flag("--json", json, "Write the list as JSON");
@@ -51,10 +53,10 @@ int ListCommand::run(std::ostream& out, LibraryLogCapture& log) {
     } else {
         Table table({"File", "Product version", "File version", "Services", "Loaded"});
         for (const FileOutcome* outcome : reported) {
-            table.addRow({escapeControlBytes(outcome->file.file), escapeControlBytes(outcome->registration.productVersion),
-                          escapeControlBytes(outcome->registration.fileVersion),
-                          std::to_string(outcome->registration.services.size()),
-                          outcome->registration.loaded ? "yes" : "no"});
+            table.addRow(
+                {escapeControlBytes(outcome->file.file), escapeControlBytes(outcome->registration.productVersion),
+                 escapeControlBytes(outcome->registration.fileVersion),
+                 std::to_string(outcome->registration.services.size()), outcome->registration.loaded ? "yes" : "no"});
         }
         table.print(out);
         if (std::any_of(reported.begin(), reported.end(),

@@ -55,8 +55,9 @@ bool PluginFilterChoice::registers(const PluginFile& file) const {
         return true;
     }
     static const std::string startFilter = navu::util::toLower(navu::plugin2::detail::commonDataName());
-    return navu::plugin2::detail::filterSelects(
-        startFilter, navu::util::toLower(navu::tools::getOnlyFileNameOfFullFileName(file.path)));
+    return navu::plugin2::detail::filterSelects(startFilter,
+                                                navu::util::toLower(
+                                                    navu::tools::getOnlyFileNameOfFullFileName(file.path)));
 }
 
 bool PluginFilterChoice::reports(const FileOutcome& outcome) const {

@@ -63,9 +63,9 @@ nlohmann::ordered_json RegisteredPlugins::fileJson(const FileOutcome& outcome) {
     nlohmann::ordered_json entry = {{"file", outcome.file.file},
                                     {"path", outcome.file.path},
                                     {"registered", outcome.registered()}};
-    entry["failure"] = outcome.registered() ? nlohmann::ordered_json()
-                                            : nlohmann::ordered_json{{"kind", outcome.failureKind()},
-                                                                     {"message", outcome.failure()}};
+    entry["failure"] = outcome.registered()
+                           ? nlohmann::ordered_json()
+                           : nlohmann::ordered_json{{"kind", outcome.failureKind()}, {"message", outcome.failure()}};
     entry["output"] = outcome.output;
     return entry;
 }

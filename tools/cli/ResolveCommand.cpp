@@ -101,8 +101,8 @@ int ResolveCommand::run(std::ostream& out, LibraryLogCapture& log) {
     log.setEcho(false);
     const PluginWalk walk(directory);
     log.setEcho(true);
-    const ProbeEnd end =
-        runProbe(ProbeRequest{"resolve", {walk.directory(), choice.typeName(), key}}, probeLimit(common.timeoutSeconds), log);
+    const ProbeEnd end = runProbe(ProbeRequest{"resolve", {walk.directory(), choice.typeName(), key}},
+                                  probeLimit(common.timeoutSeconds), log);
     Resolution resolution;
     std::string failure;
     if (end.kind == ProbeEnd::Kind::reported) {
@@ -116,19 +116,20 @@ int ResolveCommand::run(std::ostream& out, LibraryLogCapture& log) {
         failure = "the request did not finish in " + describeSeconds(common.timeoutSeconds) +
                   " (\"navuplugin2 list\" tells which plugin file hangs)";
     } else {
-        failure = "a plugin ended the request (" + end.description +
-                  "; \"navuplugin2 list\" tells which plugin file fails)";
+        failure =
+            "a plugin ended the request (" + end.description + "; \"navuplugin2 list\" tells which plugin file fails)";
     }
     const PluginFile serving = walk.fileOf(resolution.servingPath);
 
     if (json) {
         nlohmann::ordered_json passes = nlohmann::ordered_json::array();
         for (const ResolutionPass& pass : resolution.passes) {
-            passes.push_back({{"phase", pass.phase},
-                              {"filter", pass.phase == "factory" ? nlohmann::ordered_json() : nlohmann::ordered_json(pass.filter)},
-                              {"registered", filesJson(walk, pass.registered)},
-                              {"failed", filesJson(walk, pass.failed)},
-                              {"libraryMessages", pass.libraryMessages}});
+            passes.push_back(
+                {{"phase", pass.phase},
+                 {"filter", pass.phase == "factory" ? nlohmann::ordered_json() : nlohmann::ordered_json(pass.filter)},
+                 {"registered", filesJson(walk, pass.registered)},
+                 {"failed", filesJson(walk, pass.failed)},
+                 {"libraryMessages", pass.libraryMessages}});
         }
         nlohmann::ordered_json document = jsonDocument("resolve");
         document["pluginDirectory"] = walk.directory();
@@ -142,11 +143,12 @@ int ResolveCommand::run(std::ostream& out, LibraryLogCapture& log) {
                                                                        {"fileVersion", resolution.fileVersion}}
                                               : nlohmann::ordered_json();
         document["pattern"] = resolution.found ? nlohmann::ordered_json(resolution.pattern) : nlohmann::ordered_json();
-        document["systemCheck"] = resolution.found ? systemCheckJson(resolution.systemCheckInfo)
-                                                   : nlohmann::ordered_json();
+        document["systemCheck"] =
+            resolution.found ? systemCheckJson(resolution.systemCheckInfo) : nlohmann::ordered_json();
         document["available"] = resolution.available;
         document["libraryMessages"] = resolution.libraryMessages;
-        document["thrown"] = resolution.thrown.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(resolution.thrown);
+        document["thrown"] =
+            resolution.thrown.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(resolution.thrown);
         document["failure"] = failure.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(failure);
         document["output"] = end.output;
         printJson(out, document);

@@ -58,6 +58,8 @@ ServiceTypeChoice ServiceTypeChoice::fromName(const std::string& name) {
     throw ToolError("unknown service type: " + name);
 }
 
-std::string ServiceTypeChoice::typeName() const { return serviceTypeName(serviceType); }
+std::string ServiceTypeChoice::typeName() const {
+    return serviceTypeName(serviceType);
+}
 
 }  // namespace navu::cli

@@ -30,8 +30,10 @@ std::string coreFileVersion() {
 VersionsCommand::VersionsCommand(CLI::App& app, const CommonOptions& common)
     : common(common),
       subcommand(app.add_subcommand("versions", "The core's versions and the versions of every plugin")) {
-    subcommand->add_option("--filter", filterName, "Which plugins: all (registers every plugin first), "
-                                                   "registered, loaded or in-use")
+    subcommand
+        ->add_option("--filter", filterName,
+                     "Which plugins: all (registers every plugin first), "
+                     "registered, loaded or in-use")
         ->check(CLI::IsMember(PluginFilterChoice::names()))
         ->capture_default_str();
     subcommand->add_flag("--json", json, "Write the versions as JSON");
@@ -71,7 +73,8 @@ int VersionsCommand::run(std::ostream& out, LibraryLogCapture& log) {
     } else {
         Table table({"File", "Product version", "File version"});
         for (const FileOutcome* outcome : reported) {
-            table.addRow({escapeControlBytes(outcome->file.file), escapeControlBytes(outcome->registration.productVersion),
+            table.addRow({escapeControlBytes(outcome->file.file),
+                          escapeControlBytes(outcome->registration.productVersion),
                           escapeControlBytes(outcome->registration.fileVersion)});
         }
         table.print(out);

@@ -40,8 +40,7 @@ std::string lowerFirst(std::string text) {
 }
 
 void addCommonOptions(CLI::App& app, CommonOptions& options) {
-    app.add_option("--home", options.homeDirectory,
-                   "The home directory; the library searches \"plugins2\" below it")
+    app.add_option("--home", options.homeDirectory, "The home directory; the library searches \"plugins2\" below it")
         ->type_name("DIR");
     app.add_option("--plugin-dir", options.pluginDirectory,
                    "The plugin directory, searched directly (takes precedence over --home)")

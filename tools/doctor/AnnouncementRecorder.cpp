@@ -14,8 +14,8 @@ navu::plugin2::iface::NavuPluginVersion AnnouncementRecorder::getVersion() const
 }
 
 std::string AnnouncementRecorder::toString() const {
-    return "Name: " + fileName + "\nProduktversion: " + facts.productVersion + "\nDateiversion: " +
-           facts.fileVersion + "\n";
+    return "Name: " + fileName + "\nProduktversion: " + facts.productVersion + "\nDateiversion: " + facts.fileVersion +
+           "\n";
 }
 
 void AnnouncementRecorder::setVersion(const std::string& productVersion, const std::string& fileVersion,

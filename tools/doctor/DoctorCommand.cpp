@@ -88,7 +88,8 @@ ProbeFacts probeInItsOwnProcess(const PluginFile& file, double limitSeconds, Lib
 
 DoctorCommand::DoctorCommand(CLI::App& app, const CommonOptions& common)
     : common(common),
-      subcommand(app.add_subcommand("doctor", "Check a plugin directory or one plugin file: why is a plugin not used?")) {
+      subcommand(
+          app.add_subcommand("doctor", "Check a plugin directory or one plugin file: why is a plugin not used?")) {
     subcommand->add_option("target", target,
                            "The plugin directory or one plugin file (default: the directory the library searches)");
     subcommand->add_flag("--json", json, "Write the report as JSON");

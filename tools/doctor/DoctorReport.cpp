@@ -17,7 +17,9 @@ std::string counted(std::size_t count, const std::string& singular, const std::s
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
-bool initialised(const ProbeFacts& facts) { return facts.outcome != ProbeFacts::Outcome::notRun; }
+bool initialised(const ProbeFacts& facts) {
+    return facts.outcome != ProbeFacts::Outcome::notRun;
+}
 
 }  // namespace
 
@@ -86,8 +88,8 @@ void DoctorReport::printProblems(std::ostream& out) const {
     out << "\nProblems:\n";
     Table table({"", "", ""});
     for (const Finding& finding : findings) {
-        table.addRow({severityName(finding.severity), escapeControlBytes(finding.file),
-                      escapeControlBytes(finding.message)});
+        table.addRow(
+            {severityName(finding.severity), escapeControlBytes(finding.file), escapeControlBytes(finding.message)});
     }
     table.printRows(out, "  ");
 }

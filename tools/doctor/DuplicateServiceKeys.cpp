@@ -14,7 +14,8 @@ std::vector<DuplicateServiceKey> findDuplicateServiceKeys(const std::vector<Plug
     for (const PluginDiagnosis& plugin : plugins) {
         for (const AnnouncedService& service : plugin.recordedServices()) {
             const std::string key =
-                detail::serviceMapKey(static_cast<navu::plugin2::iface::PluginServiceType>(service.type), service.pattern);
+                detail::serviceMapKey(static_cast<navu::plugin2::iface::PluginServiceType>(service.type),
+                                      service.pattern);
             DuplicateServiceKey& entry = keys[key];
             entry.announcers.push_back({plugin.file().file, plugin.facts().productVersion});
             if (entry.announcers.size() == 1) {
@@ -38,10 +39,9 @@ std::vector<DuplicateServiceKey> findDuplicateServiceKeys(const std::vector<Plug
         // Of equal versions the later announcement never replaces the winner.
         bool equalToWinner = false;
         for (std::size_t index = 0; index < entry.announcers.size(); ++index) {
-            if (index != entry.winner &&
-                detail::settleDuplicateKey(entry.announcers[entry.winner].productVersion,
-                                           entry.announcers[index].productVersion) ==
-                    detail::DuplicateKeyOutcome::recordedWasFirst) {
+            if (index != entry.winner && detail::settleDuplicateKey(entry.announcers[entry.winner].productVersion,
+                                                                    entry.announcers[index].productVersion) ==
+                                             detail::DuplicateKeyOutcome::recordedWasFirst) {
                 equalToWinner = true;
             }
         }

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-
 namespace navu::cli {
 
 namespace {
@@ -137,7 +136,9 @@ std::vector<std::string> exportedSymbols(const std::string& path) {
         }
     }
     const Bytes file(std::move(data));
-    if (file.startsWith("\x7f" "ELF", 4)) {
+    if (file.startsWith("\x7f"
+                        "ELF",
+                        4)) {
         return elfSymbols(file);
     }
     if (file.startsWith("MZ", 2)) {

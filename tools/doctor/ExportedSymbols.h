@@ -11,5 +11,4 @@ namespace navu::cli {
 // cannot be read; nothing is loaded.
 std::vector<std::string> exportedSymbols(const std::string& path);
 
-
 }  // namespace navu::cli

@@ -22,9 +22,13 @@ constexpr std::size_t kLargestTypo = 2;
 const char* const kBackupSuffixes[] = {".bak", ".old", ".orig", ".disabled"};
 const char* const kOtherLibrarySuffixes[] = {".so", ".dylib"};
 
-bool isPluginName(const std::string& name) { return pluginFileKind(name) != PluginFileKind::none; }
+bool isPluginName(const std::string& name) {
+    return pluginFileKind(name) != PluginFileKind::none;
+}
 
-std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+std::string inQuotes(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 Finding error(const std::string& file, const std::string& rule, const std::string& meant) {
     return Finding{Finding::Severity::error, file, "name",

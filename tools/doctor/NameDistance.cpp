@@ -23,8 +23,7 @@ std::size_t editDistance(const std::string& from, const std::string& to) {
     return previous[to.size()];
 }
 
-std::string closestName(const std::string& name, const std::vector<std::string>& candidates,
-                        std::size_t maxDistance) {
+std::string closestName(const std::string& name, const std::vector<std::string>& candidates, std::size_t maxDistance) {
     if (std::find(candidates.begin(), candidates.end(), name) != candidates.end()) {
         return {};
     }

@@ -19,7 +19,9 @@ namespace {
 
 namespace iface = navu::plugin2::iface;
 
-std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
+std::string inQuotes(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 std::string describeService(const AnnouncedService& service) {
     return serviceTypeName(service.type) + " " + inQuotes(service.pattern);
@@ -78,9 +80,9 @@ PluginDiagnosis::PluginDiagnosis(PluginFile file, ProbeFacts facts, double limit
             "writes to standard output or standard error while it is loaded or initialised: it would write into "
             "the host process's own output");
     }
-    if (verdict == Result::usable &&
-        std::any_of(results.begin(), results.end(),
-                    [](const Finding& finding) { return finding.severity == Finding::Severity::error; })) {
+    if (verdict == Result::usable && std::any_of(results.begin(), results.end(), [](const Finding& finding) {
+            return finding.severity == Finding::Severity::error;
+        })) {
         verdict = Result::faulty;
     }
 }
@@ -133,7 +135,8 @@ bool PluginDiagnosis::checkRegistration(double limitSeconds) {
 void PluginDiagnosis::checkVersions() {
     const std::size_t before = results.size();
     if (!probeFacts.versionSet) {
-        add(Finding::Severity::error, "version", "never calls setVersion: the library refuses a plugin without versions");
+        add(Finding::Severity::error, "version",
+            "never calls setVersion: the library refuses a plugin without versions");
     } else {
         static const char* const validRule = "a version needs four numbers";
         const navu::plugin2::detail::VersionCheck check =
@@ -179,8 +182,8 @@ void PluginDiagnosis::checkServices() {
                 "the pattern of " + describeService(service) +
                     " backtracks without bound: the library gives up on a key such as " + inQuotes(beginning) +
                     " followed by " + std::to_string(key->size() - beginning.size() - 1) + " times " +
-                    inQuotes(std::string(1, (*key)[beginning.size()])) + " and " + inQuotes(std::string(1, key->back())) +
-                    ", and from then on never creates this service");
+                    inQuotes(std::string(1, (*key)[beginning.size()])) + " and " +
+                    inQuotes(std::string(1, key->back())) + ", and from then on never creates this service");
         }
         if (!navu::plugin2::detail::namesServiceType(service.type)) {
             add(Finding::Severity::error, "service-type",
@@ -207,8 +210,7 @@ void PluginDiagnosis::checkServices() {
             case AnnouncedService::Call::noKey:
                 add(Finding::Severity::information, "factory-result",
                     "the service factory function " + inQuotes(service.factoryName) +
-                        " was not called: no key was found that the pattern " + inQuotes(service.pattern) +
-                        " accepts");
+                        " was not called: no key was found that the pattern " + inQuotes(service.pattern) + " accepts");
                 break;
             case AnnouncedService::Call::notCalled:
             case AnnouncedService::Call::object:

@@ -67,8 +67,8 @@ void initialize(const navu::tools::SharedLib& library, const std::string& fullPa
     }
     AnnouncementRecorder recorder(navu::tools::getOnlyFileNameOfFullFileName(fullPath), facts);
     try {
-        facts.outcome = initializeFunction(&recorder) ? ProbeFacts::Outcome::succeeded
-                                                      : ProbeFacts::Outcome::returnedFalse;
+        facts.outcome =
+            initializeFunction(&recorder) ? ProbeFacts::Outcome::succeeded : ProbeFacts::Outcome::returnedFalse;
     } catch (const std::exception& error) {
         facts.outcome = ProbeFacts::Outcome::threw;
         facts.thrown = error.what();
@@ -131,9 +131,9 @@ void callFactories(const navu::tools::SharedLib& library, ProbeFacts& facts) {
         }
         service.callKey = *key;
         const auto factory = symbol<iface::NavuServiceFactoryFunction>(library, service.factoryName);
-        navu::plugin2::RegexPluginServiceDescription description(
-            static_cast<iface::PluginServiceType>(service.type), service.factoryName, service.pattern,
-            service.systemCheckInfo);
+        navu::plugin2::RegexPluginServiceDescription description(static_cast<iface::PluginServiceType>(service.type),
+                                                                 service.factoryName, service.pattern,
+                                                                 service.systemCheckInfo);
         auto regexService = std::make_unique<navu::plugin2::RegexService>(&description);
         try {
             iface::IService* created = factory(logger, regexService.get());
@@ -227,8 +227,7 @@ std::string sampleKey(const std::string& pattern) {
 
 std::optional<std::string> keyAcceptedBy(const std::string& pattern) {
     try {
-        const navu::plugin2::RegexPluginServiceDescription description(iface::NAVU_SELECTLIST_SERVICE, "", pattern,
-                                                                       "");
+        const navu::plugin2::RegexPluginServiceDescription description(iface::NAVU_SELECTLIST_SERVICE, "", pattern, "");
         const std::string sample = sampleKey(pattern);
         if (description.checkCompetence(sample)) {
             return sample;

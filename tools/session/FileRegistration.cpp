@@ -72,10 +72,9 @@ FileRegistration registerFile(const std::string& path, LibraryLogCapture& log) {
         for (const navu::plugin2::RegexPluginServiceDescription* description :
              record->getRegexPluginServiceDescriptions()) {
             if (description != nullptr) {
-                registration.services.push_back(RegisteredService{description->getType(),
-                                                                  description->getServiceFactoryName(),
-                                                                  description->getRegex(),
-                                                                  description->getSystemCheckInfo()});
+                registration.services.push_back(
+                    RegisteredService{description->getType(), description->getServiceFactoryName(),
+                                      description->getRegex(), description->getSystemCheckInfo()});
             }
         }
     }

@@ -32,9 +32,8 @@ LibraryLogCapture::LibraryLogCapture(int lowestCaptured, std::optional<int> echo
         navu::tools::Logger* logger = navu::tools::Logger::getInstance(name);
         const std::string loggerName = name;
         logger->setThreshold(static_cast<navu_log_level_t>(threshold));
-        logger->setSink([this, loggerName](navu_log_level_t level, const std::string& text) {
-            record(loggerName, level, text);
-        });
+        logger->setSink(
+            [this, loggerName](navu_log_level_t level, const std::string& text) { record(loggerName, level, text); });
     }
 }
 

@@ -71,8 +71,7 @@ void writeAll(int descriptor, const std::vector<std::uint8_t>& bytes) {
     }
 }
 
-[[noreturn]] void runChild(const ProbeRequest& request, LibraryLogCapture& log, int report, int output,
-                           pid_t parent) {
+[[noreturn]] void runChild(const ProbeRequest& request, LibraryLogCapture& log, int report, int output, pid_t parent) {
     // A daemon the plugin starts stays in this group, so the tool can end it
     // with the probe.
     ::setpgid(0, 0);

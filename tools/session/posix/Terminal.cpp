@@ -4,6 +4,8 @@
 
 namespace navu::cli {
 
-bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
+bool standardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) != 0;
+}
 
 }  // namespace navu::cli

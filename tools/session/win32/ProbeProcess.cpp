@@ -63,8 +63,9 @@ ProbeEnd runProbe(const ProbeRequest& request, std::chrono::milliseconds limit, 
     std::vector<std::string> arguments = {kProbeProcessArgument, request.kind, report.name(),
                                           log.echoLevel() ? std::to_string(*log.echoLevel()) : "-"};
     arguments.insert(arguments.end(), request.arguments.begin(), request.arguments.end());
-    const navu::tools::ChildProcessEnd child = navu::tools::runChildProcess(
-        navu::tools::currentProgramPath(), arguments, static_cast<unsigned long>(limit.count()), kKeptOutputBytes);
+    const navu::tools::ChildProcessEnd child =
+        navu::tools::runChildProcess(navu::tools::currentProgramPath(), arguments,
+                                     static_cast<unsigned long>(limit.count()), kKeptOutputBytes);
     ProbeEnd end;
     end.output = child.output;
     switch (child.kind) {

@@ -6,6 +6,8 @@
 
 namespace navu::cli {
 
-bool standardErrorIsTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }
+bool standardErrorIsTerminal() {
+    return ::_isatty(::_fileno(stderr)) != 0;
+}
 
 }  // namespace navu::cli
