@@ -6,6 +6,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <dlfcn.h>
@@ -21,6 +22,7 @@ using navutest::isMapped;
 
 const std::string testLibrary = NAVU_TOOLKIT_TEST_LIB;
 const std::string unresolvedLibrary = NAVU_TOOLKIT_UNRESOLVED_TEST_LIB;
+const std::string missingDependencyLibrary = NAVU_TOOLKIT_MISSING_DEPENDENCY_TEST_LIB;
 
 using AnswerFunction = int (*)();
 
@@ -109,14 +111,23 @@ const LoadFailure missingFile{"missingFile", testLibrary + ".missing",
 // Resolving every symbol at load time turns a missing function into a load failure.
 const LoadFailure unresolvedLibraryFailure{"unresolvedSymbol", unresolvedLibrary,
                                            unresolvedLibrary + ": undefined symbol: navu_toolkit_test_missing"};
+// The loader names the library that it cannot find.
+const LoadFailure missingDependencyFailure{
+    "missingDependency", missingDependencyLibrary,
+    "libtoolkitUnreachableImportLib.so: cannot open shared object file: No such file or directory"};
 #endif
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, SharedLibLoadFailureTest,
-    ::testing::Values(missingFile, unresolvedLibraryFailure,
-                      // An empty name would otherwise open the main program.
-                      LoadFailure{"emptyPath", "", "Kein Bibliothekspfad angegeben"}),
-    [](const ::testing::TestParamInfo<LoadFailure>& info) { return std::string(info.param.description); });
+const std::vector<LoadFailure> failures = {missingFile, unresolvedLibraryFailure,
+#ifndef _WIN32
+                                           missingDependencyFailure,
+#endif
+                                           // An empty name would otherwise open the main program.
+                                           LoadFailure{"emptyPath", "", "Kein Bibliothekspfad angegeben"}};
+
+INSTANTIATE_TEST_SUITE_P(Failures, SharedLibLoadFailureTest, ::testing::ValuesIn(failures),
+                         [](const ::testing::TestParamInfo<LoadFailure>& info) {
+                             return std::string(info.param.description);
+                         });
 
 // A handle stands for the file it first loaded: once that file is replaced
 // or written to, the handle loads nothing, while a new handle loads the new file.
