@@ -9,7 +9,17 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+extern char** environ;
 #endif
 
 #include <gtest/gtest.h>
@@ -188,5 +198,73 @@ TEST(HangingPlugin, EndsTheResolveRequestAtTheTimeLimit) {
               "No answer: the request did not finish in 0.5 s (\"navuplugin2 list\" tells which plugin file hangs).");
     EXPECT_EQ(result.status, 1);
 }
+
+#ifndef _WIN32
+// Whether process `pid` is gone: ended, or ended and waiting to be reaped.
+bool processIsGone(pid_t pid) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) {
+        return true;
+    }
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    for (int index = 0; index < 3 && stat >> field; ++index) {
+    }
+    return field == "Z";
+}
+
+// Polls `done` until it holds, for at most the given time; a bound for a
+// test that must not hang, not a speed target.
+template <class Condition>
+bool within(std::chrono::seconds bound, Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST(HangingPlugin, ItsProbeEndsWhenTheToolIsKilled) {
+    const ScratchDirectory tree;
+    const ScratchDirectory marks;
+    tree.copy(fixture("checkHangs"), "checkHangs.dll");
+    const std::string pidFile = marks.root() + "/probe";
+    navutest::setEnvironment("NAVU_TEST_HANGING_PID_FILE", pidFile);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> words = {NAVU_TOOL_PATH, "--plugin-dir", tree.root(), "--timeout", "600", "list"};
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    pid_t tool = 0;
+    ASSERT_EQ(::posix_spawn(&tool, NAVU_TOOL_PATH, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    const bool probeStarted = within(std::chrono::seconds(60), [&] {
+        std::ifstream file(pidFile);
+        pid_t pid = 0;
+        return static_cast<bool>(file >> pid);
+    });
+    pid_t probe = 0;
+    std::ifstream(pidFile) >> probe;
+    ::kill(tool, SIGKILL);
+    int status = 0;
+    ::waitpid(tool, &status, 0);
+    navutest::unsetEnvironment("NAVU_TEST_HANGING_PID_FILE");
+
+    ASSERT_TRUE(probeStarted);
+    const bool probeEnded = within(std::chrono::seconds(60), [&] { return processIsGone(probe); });
+    if (!probeEnded) {
+        ::kill(probe, SIGKILL);
+    }
+    EXPECT_TRUE(probeEnded);
+}
+#endif
 
 }  // namespace
