@@ -31,7 +31,7 @@ using detail::logMessage;
 namespace {
 
 using detail::ServiceMap;
-using EntriesByPlugin = std::unordered_map<const PluginV2*, std::vector<ServiceMap::iterator>>;
+using EntriesByPlugin = std::unordered_multimap<const PluginV2*, ServiceMap::iterator>;
 
 // What a search reads and what tells it that plugin code changed the map.
 struct SearchState {
@@ -62,19 +62,17 @@ std::string mapKey(const RegexPluginServiceDescription& description) {
 
 void indexEntry(EntriesByPlugin& entriesByPlugin, ServiceMap::iterator entry) {
     if (const PluginV2* owner = entry->second->getPlugin()) {
-        entriesByPlugin[owner].push_back(entry);
+        entriesByPlugin.emplace(owner, entry);
     }
 }
 
 void unindexEntry(EntriesByPlugin& entriesByPlugin, ServiceMap::iterator entry) {
-    const auto indexed = entriesByPlugin.find(entry->second->getPlugin());
-    if (indexed == entriesByPlugin.end()) {
-        return;
-    }
-    std::vector<ServiceMap::iterator>& entries = indexed->second;
-    entries.erase(std::remove(entries.begin(), entries.end(), entry), entries.end());
-    if (entries.empty()) {
-        entriesByPlugin.erase(indexed);
+    const auto [first, last] = entriesByPlugin.equal_range(entry->second->getPlugin());
+    for (auto indexed = first; indexed != last; ++indexed) {
+        if (indexed->second == entry) {
+            entriesByPlugin.erase(indexed);
+            return;
+        }
     }
 }
 
@@ -305,20 +303,32 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
         logMessage(NAVU_LOG_ERROR, "Zu zerstoerendes Plugin ist NULL");
         return;
     }
-    const auto indexed = entriesByPlugin.find(plugin);
-    if (indexed == entriesByPlugin.end()) {
+    const auto [first, last] = entriesByPlugin.equal_range(plugin);
+    if (first == last) {
         return;
     }
-    std::vector<ServiceMap::iterator> entries = std::move(indexed->second);
-    entriesByPlugin.erase(indexed);
-    // In key order, as a walk of the whole map meets them.
-    std::sort(entries.begin(), entries.end(),
-              [](ServiceMap::iterator left, ServiceMap::iterator right) { return left->first < right->first; });
-    for (const ServiceMap::iterator entry : entries) {
+    const auto forget = [this, plugin](ServiceMap::iterator entry) {
         logMessage(NAVU_LOG_DEBUG, "PluginZerstoert, loesche Service \"",
                    detail::serviceTypeName(entry->second->getType()), "\" aus Bibliothek: ", plugin->getName());
         serviceMap.erase(entry);
         ++serviceMapChanges;
+    };
+    if (std::next(first) == last) {
+        const ServiceMap::iterator entry = first->second;
+        entriesByPlugin.erase(first);
+        forget(entry);
+        return;
+    }
+    std::vector<ServiceMap::iterator> entries;
+    for (auto indexed = first; indexed != last; ++indexed) {
+        entries.push_back(indexed->second);
+    }
+    entriesByPlugin.erase(first, last);
+    // In key order, as a walk of the whole map meets them.
+    std::sort(entries.begin(), entries.end(),
+              [](ServiceMap::iterator left, ServiceMap::iterator right) { return left->first < right->first; });
+    for (const ServiceMap::iterator entry : entries) {
+        forget(entry);
     }
 }
 

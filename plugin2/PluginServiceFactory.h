@@ -77,7 +77,7 @@ private:
     std::uint64_t serviceMapChanges = 0;
     // The map entries whose description belongs to each plugin, so that
     // forgetting a plugin touches its own entries only.
-    std::unordered_map<const PluginV2*, std::vector<ServiceMap::iterator>> entriesByPlugin;
+    std::unordered_multimap<const PluginV2*, ServiceMap::iterator> entriesByPlugin;
 };
 
 #define NAVU_SERVICE_TYPE_EXTERN_INSTANCE(enumerator, value, interface, shortName) \
