@@ -39,11 +39,21 @@ std::string composeMessage(const Pieces&... pieces) {
     return stream.str();
 }
 
+// Out of line, so that the level check of logMessage stays inline at every
+// call and a disabled message costs no call.
+template <typename... Pieces>
+#if defined(__GNUC__)
+[[gnu::noinline, gnu::cold]]
+#endif
+void writeMessage(navu_log_level_t level, const Pieces&... pieces) {
+    libraryLogger()->log(composeMessage(pieces...), level);
+}
+
 // Writes the pieces, joined without separators, as one message at `level`.
 template <typename... Pieces>
-void logMessage(navu_log_level_t level, const Pieces&... pieces) {
+inline void logMessage(navu_log_level_t level, const Pieces&... pieces) {
     if (levelEnabled(level)) {
-        libraryLogger()->log(composeMessage(pieces...), level);
+        writeMessage(level, pieces...);
     }
 }
 
