@@ -192,17 +192,20 @@ const xpressive::sregex& CompetencePattern::compiled() const { return regex; }
 bool CompetencePattern::wasAbandoned() const { return abandoned.load(std::memory_order_relaxed); }
 
 CompetenceOutcome CompetencePattern::check(const std::string& key) const {
+    if (resultsInUse.test_and_set(std::memory_order_acquire)) {
+        xpressive::smatch ownResults;
+        return check(key, ownResults);
+    }
+    const CompetenceOutcome outcome = check(key, results);
+    resultsInUse.clear(std::memory_order_release);
+    return outcome;
+}
+
+CompetenceOutcome CompetencePattern::check(const std::string& key, xpressive::smatch& callerResults) const {
     if (!isServiceKey(key)) {
         return CompetenceOutcome::keyRefused;
     }
-    CompetenceOutcome outcome;
-    if (resultsInUse.test_and_set(std::memory_order_acquire)) {
-        xpressive::smatch ownResults;
-        outcome = matchWithinBounds(regex, key, ownResults);
-    } else {
-        outcome = matchWithinBounds(regex, key, results);
-        resultsInUse.clear(std::memory_order_release);
-    }
+    const CompetenceOutcome outcome = matchWithinBounds(regex, key, callerResults);
     if (outcome == CompetenceOutcome::abandoned) {
         abandoned.store(true, std::memory_order_relaxed);
     }

@@ -56,6 +56,10 @@ public:
 
     // Whether the pattern matches the whole of `key`, letters in any case.
     CompetenceOutcome check(const std::string& key) const;
+    // The same check with match results of the caller's, which a caller that
+    // checks on one thread at a time keeps from check to check: it spares the
+    // claim of the results this pattern keeps (an atomic exchange).
+    CompetenceOutcome check(const std::string& key, boost::xpressive::smatch& callerResults) const;
 
     // True once a check of this pattern was abandoned.
     bool wasAbandoned() const;

@@ -169,6 +169,9 @@ TEST(CompetencePattern, TellsEachOutcome) {
     const CompetencePattern pattern("ESt_(\\w+_?)*2025");
     EXPECT_EQ(pattern.check("est_a_2025"), CompetenceOutcome::competent);
     EXPECT_EQ(pattern.check("ESt_a_2024"), CompetenceOutcome::notCompetent);
+    xpressive::smatch callerResults;
+    EXPECT_EQ(pattern.check("est_b_2025", callerResults), CompetenceOutcome::competent);
+    EXPECT_EQ(callerResults.length(), 10);
     EXPECT_EQ(pattern.check(std::string(maxServiceKeyLength + 1, 'a')), CompetenceOutcome::keyRefused);
     EXPECT_FALSE(pattern.wasAbandoned());
     EXPECT_EQ(pattern.check("ESt_" + std::string(40, 'a')), CompetenceOutcome::abandoned);
