@@ -64,15 +64,15 @@ bool beginsWith(const std::string& key, const std::string& prefix, const std::ct
         return false;
     }
     switch (compiled.check(key)) {
-    case detail::CompetenceOutcome::competent:
-        return true;
-    case detail::CompetenceOutcome::notCompetent:
-        return false;
-    case detail::CompetenceOutcome::keyRefused:
-        detail::acceptsServiceKey(key);
-        return false;
-    case detail::CompetenceOutcome::abandoned:
-        break;
+        case detail::CompetenceOutcome::competent:
+            return true;
+        case detail::CompetenceOutcome::notCompetent:
+            return false;
+        case detail::CompetenceOutcome::keyRefused:
+            detail::acceptsServiceKey(key);
+            return false;
+        case detail::CompetenceOutcome::abandoned:
+            break;
     }
     detail::logMessage(NAVU_LOG_ERROR, "Die Kompetenzpruefung mit dem Muster \"", pattern, "\" des Plugins \"",
                        plugin != nullptr ? plugin->getName() : std::string(),
@@ -97,19 +97,33 @@ RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServic
     prefixDecides = regex.size() == literalPrefix.size() + 2 && regex.compare(literalPrefix.size(), 2, ".*") == 0;
 }
 
-iface::PluginServiceType RegexPluginServiceDescription::getType() const { return type; }
+iface::PluginServiceType RegexPluginServiceDescription::getType() const {
+    return type;
+}
 
-const std::string& RegexPluginServiceDescription::getServiceFactoryName() const { return serviceFactoryName; }
+const std::string& RegexPluginServiceDescription::getServiceFactoryName() const {
+    return serviceFactoryName;
+}
 
-const std::string& RegexPluginServiceDescription::getRegex() const { return regex; }
+const std::string& RegexPluginServiceDescription::getRegex() const {
+    return regex;
+}
 
-const std::string& RegexPluginServiceDescription::getSystemCheckInfo() const { return systemCheckInfo; }
+const std::string& RegexPluginServiceDescription::getSystemCheckInfo() const {
+    return systemCheckInfo;
+}
 
-const xpressive::sregex& RegexPluginServiceDescription::getCompiledRegex() const { return compiledRegex->compiled(); }
+const xpressive::sregex& RegexPluginServiceDescription::getCompiledRegex() const {
+    return compiledRegex->compiled();
+}
 
-PluginV2* RegexPluginServiceDescription::getPlugin() { return plugin; }
+PluginV2* RegexPluginServiceDescription::getPlugin() {
+    return plugin;
+}
 
-void RegexPluginServiceDescription::setPlugin(PluginV2* newPlugin) { plugin = newPlugin; }
+void RegexPluginServiceDescription::setPlugin(PluginV2* newPlugin) {
+    plugin = newPlugin;
+}
 
 bool RegexPluginServiceDescription::checkCompetence(const std::string& key) const {
     detail::FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::RegexPluginServiceDescription::checkCompetence");

@@ -16,7 +16,7 @@ class PluginV2;
 namespace detail {
 class CompetencePattern;
 struct DescriptionPrefix;
-}
+}  // namespace detail
 
 // One service a plugin announced: its type, the exported function that
 // creates it, its competence pattern and free system check information. The

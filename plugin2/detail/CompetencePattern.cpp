@@ -187,9 +187,13 @@ CompetenceOutcome matchWithinBounds(const xpressive::sregex& regex, const std::s
 
 CompetencePattern::CompetencePattern(const std::string& pattern) : regex(compiledPattern(pattern)) {}
 
-const xpressive::sregex& CompetencePattern::compiled() const { return regex; }
+const xpressive::sregex& CompetencePattern::compiled() const {
+    return regex;
+}
 
-bool CompetencePattern::wasAbandoned() const { return abandoned.load(std::memory_order_relaxed); }
+bool CompetencePattern::wasAbandoned() const {
+    return abandoned.load(std::memory_order_relaxed);
+}
 
 CompetenceOutcome CompetencePattern::check(const std::string& key) const {
     if (resultsInUse.test_and_set(std::memory_order_acquire)) {

@@ -17,9 +17,9 @@
 #include "tests/support/SmallStackThread.h"
 
 using navu::plugin2::RegexPluginServiceDescription;
+using navu::plugin2::detail::competenceCheckStack;
 using navu::plugin2::detail::CompetenceOutcome;
 using navu::plugin2::detail::CompetencePattern;
-using navu::plugin2::detail::competenceCheckStack;
 using navu::plugin2::detail::maxServiceKeyLength;
 using navutest::LogCapture;
 using navutest::LogLine;
@@ -52,7 +52,9 @@ struct ShapeCase {
     std::vector<std::string> keys;
 };
 
-void PrintTo(const ShapeCase& shape, std::ostream* stream) { *stream << shape.name; }
+void PrintTo(const ShapeCase& shape, std::ostream* stream) {
+    *stream << shape.name;
+}
 
 const ShapeCase shapeCases[] = {
     {"literal", "abc", {"abc", "ABC", "abcd", "xabc", "ab", ""}},
@@ -122,7 +124,9 @@ struct RunawayCase {
     std::string key;
 };
 
-void PrintTo(const RunawayCase& runaway, std::ostream* stream) { *stream << runaway.name; }
+void PrintTo(const RunawayCase& runaway, std::ostream* stream) {
+    *stream << runaway.name;
+}
 
 const RunawayCase runawayCases[] = {
     {"wordRepeatBeforeLiteral", "(\\w+_?)*2025", "ESt_" + std::string(36, 'a')},
@@ -180,8 +184,7 @@ TEST(CompetencePattern, TellsEachOutcome) {
 
 TEST(CompetencePattern, BackReferenceToAGroupItDoesNotHaveDoesNotCompile) {
     for (const char* pattern : {"c-1-11\\1", "(a)\\2", "(a)(?:b)\\2"}) {
-        EXPECT_THROW(RegexPluginServiceDescription(NAVU_SELECTLIST_SERVICE, "f", pattern, ""),
-                     xpressive::regex_error)
+        EXPECT_THROW(RegexPluginServiceDescription(NAVU_SELECTLIST_SERVICE, "f", pattern, ""), xpressive::regex_error)
             << pattern;
     }
     for (const char* pattern : {"(c)-\\1", "\\1(c)", "(?P<year>20)(?P=year)", "[\\1]a", "(a)\\12"}) {

@@ -67,8 +67,9 @@ TEST(GroupedRepeatPattern, KeyOfAMillionCharactersIsRefusedOnASmallStack) {
         EXPECT_EQ(entriesOf(served.get()), (std::vector<std::string>{"checkGroupedRepeat", "list"}));
     });
 
-    EXPECT_THAT(log.lines(), ElementsAre(LogLine{NAVU_LOG_ERROR, "Der Service-Schluessel wird abgelehnt: er ist "
-                                                                 "1000004 Zeichen lang, erlaubt sind hoechstens 256."}));
+    EXPECT_THAT(log.lines(),
+                ElementsAre(LogLine{NAVU_LOG_ERROR, "Der Service-Schluessel wird abgelehnt: er ist "
+                                                    "1000004 Zeichen lang, erlaubt sind hoechstens 256."}));
 }
 
 // A back-reference to a group the pattern does not have takes the way of a
@@ -84,11 +85,10 @@ TEST(BadPattern, PluginIsRefusedAtRegistrationWithTheEnginesMessage) {
     manager.registerPlugins("");
 
     EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 0u);
-    EXPECT_THAT(log.texts(),
-                ElementsAre("navu::plugin2::PluginManager::registerPlugin  Plugin nicht registriert: "
-                            "back-reference to a group the pattern does not have",
-                            "navu::plugin2::PluginManager::registerPlugin  Plugin nicht registriert: "
-                            "mismatched parenthesis"));
+    EXPECT_THAT(log.texts(), ElementsAre("navu::plugin2::PluginManager::registerPlugin  Plugin nicht registriert: "
+                                         "back-reference to a group the pattern does not have",
+                                         "navu::plugin2::PluginManager::registerPlugin  Plugin nicht registriert: "
+                                         "mismatched parenthesis"));
 }
 
 }  // namespace

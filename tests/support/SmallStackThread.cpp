@@ -43,8 +43,8 @@ void* threadMain(void* argument) {
 void runOnThreadWithStack(std::size_t stackBytes, const std::function<void()>& work) {
     ThreadWork threadWork{work, nullptr};
 #ifdef _WIN32
-    HANDLE thread = ::CreateThread(nullptr, stackBytes, threadMain, &threadWork, STACK_SIZE_PARAM_IS_A_RESERVATION,
-                                   nullptr);
+    HANDLE thread =
+        ::CreateThread(nullptr, stackBytes, threadMain, &threadWork, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (thread == nullptr) {
         throw std::runtime_error("CreateThread failed");
     }
