@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "util/DataStringSeparators.h"
 #include "util/StringConversions.h"
 
 namespace navu::plugin2::detail {
@@ -46,7 +47,8 @@ PluginFileKind pluginFileKind(const std::string& fileName) {
     }
     if (fileName.size() >= suffix.size() && continuesLowered(fileName, fileName.size() - suffix.size(), suffix) &&
         continuesLowered(fileName, 0, prefix)) {
-        return PluginFileKind::ordinary;
+        return navu::navuutil::common::holdsDataStringSeparator(fileName) ? PluginFileKind::unlistable
+                                                                           : PluginFileKind::ordinary;
     }
     return PluginFileKind::none;
 }

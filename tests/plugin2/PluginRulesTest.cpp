@@ -29,6 +29,8 @@ TEST(PluginRules, FileNamesMakePluginsByTheirLowerCasedNameAlone) {
         {"check.txt", PluginFileKind::none, false},           {"check.dll.bak", PluginFileKind::none, false},
         {"commonData.dll.old", PluginFileKind::none, false},  {"commonData2.dll", PluginFileKind::none, false},
         {"checkGewSt", PluginFileKind::none, false},          {"", PluginFileKind::none, false},
+        {"check\x1c.dll", PluginFileKind::unlistable, false}, {"Check\x1fX.DLL", PluginFileKind::unlistable, false},
+        {"mycheck\x1d.dll", PluginFileKind::none, false},
     };
     for (const Case& testCase : cases) {
         EXPECT_EQ(detail::pluginFileKind(testCase.name), testCase.kind) << testCase.name;

@@ -4,7 +4,6 @@
 
 #include "plugin2/detail/PluginFileNames.h"
 #include "tools/doctor/NameDistance.h"
-#include "util/DataStringSeparators.h"
 #include "util/StringConversions.h"
 
 namespace navu::cli {
@@ -60,7 +59,7 @@ std::string withPrefixMended(const std::string& name) {
 
 std::vector<Finding> checkFileName(const std::string& name, const std::string& relativePath) {
     if (isPluginName(name)) {
-        if (navu::navuutil::common::holdsDataStringSeparator(name)) {
+        if (pluginFileKind(name) == PluginFileKind::unlistable) {
             return {error(relativePath,
                           "a plugin file name must not hold the bytes 0x1C to 0x1F, which separate the entries of "
                           "the library's inventory",
