@@ -1,8 +1,10 @@
 #include "plugin2/PluginManager.h"
 
+#include <deque>
 #include <memory>
 #include <new>
 #include <ostream>
+#include <set>
 
 #include "plugin2/PluginV2.h"
 #include "plugin2/RegexPluginServiceDescription.h"
@@ -226,62 +228,86 @@ bool PluginManager::unloadPluginLibraries() {
     return result;
 }
 
-void PluginManager::searchPluginsRecursively(const std::string& dir) {
-    logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::searchPluginsRecursively",
-               "  Suche nach Plugins im Verzeichnis: ", dir);
-    if (searchDepth == 0) {
-        searchedDirectories.clear();
-    }
-    const navu::tools::DirReader reader(dir);
-    if (reader.getIdentity() && !searchedDirectories.insert(*reader.getIdentity()).second) {
-        // A link back into a directory already searched would otherwise make
-        // the walk recurse without end.
-        logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::searchPluginsRecursively",
-                   "  Verzeichnis wurde bereits durchsucht: ", dir);
-        return;
-    }
+namespace {
+
+// One directory of the walk: its listing, and the next of its subdirectories
+// to enter once the walk below the previous one is done. Never moved, so
+// that the position stays valid.
+struct DirectoryVisit {
+    explicit DirectoryVisit(const std::string& path)
+        : path(path), listing(path), nextDirectory(listing.getDirectories().begin()) {}
+    DirectoryVisit(const DirectoryVisit&) = delete;
+    DirectoryVisit& operator=(const DirectoryVisit&) = delete;
+
+    const std::string path;
+    const navu::tools::DirReader listing;
+    std::list<std::string>::const_iterator nextDirectory;
+};
+
+// Adds the plugin files of one directory to the registry: the common-data
+// library at the front, the others at the end.
+void addPluginFiles(std::list<PluginEntry>& registry, const DirectoryVisit& directory) {
     // Such an entry cannot be reached by any path the library can build; its
     // plugins would otherwise be missing without a word.
-    for (const std::string& entry : reader.getUnrepresentableEntries()) {
+    for (const std::string& entry : directory.listing.getUnrepresentableEntries()) {
         logMessage(NAVU_LOG_WARNING, "navu::plugin2::PluginManager::searchPluginsRecursively",
-                   "  Eintrag mit nicht darstellbarem Namen wird uebersprungen: ", dir, ": ", entry);
+                   "  Eintrag mit nicht darstellbarem Namen wird uebersprungen: ", directory.path, ": ", entry);
     }
-    // The reader lives until the walk below it is done, so its lists need no copies.
-    const std::list<std::string>& files = reader.getFiles();
-    const std::list<std::string>& directories = reader.getDirectories();
-
-    for (const std::string& fileName : files) {
+    for (const std::string& fileName : directory.listing.getFiles()) {
         const PluginFileKind kind = detail::pluginFileKind(fileName);
         if (kind == PluginFileKind::none) {
             continue;
         }
-        if (navu::navuutil::common::holdsDataStringSeparator(fileName)) {
-            // The inventory lists plugins by file name, and such a name
-            // would break its structure.
+        const std::string fullFileName = navu::tools::getFullFileName(directory.path, fileName);
+        if (kind == PluginFileKind::unlistable) {
             logMessage(NAVU_LOG_WARNING, "navu::plugin2::PluginManager::searchPluginsRecursively",
                        "  Plugin wird ignoriert, sein Dateiname enthaelt ein Trennzeichen des Datenstrings: ",
-                       navu::navuutil::common::withVisibleSeparators(navu::tools::getFullFileName(dir, fileName)));
+                       navu::navuutil::common::withVisibleSeparators(fullFileName));
             continue;
         }
-        PluginEntry entry{navu::tools::getFullFileName(dir, fileName), navu::util::toLower(fileName)};
+        PluginEntry entry{fullFileName, navu::util::toLower(fileName)};
         if (kind == PluginFileKind::commonData) {
-            plugins.push_front(std::move(entry));
+            registry.push_front(std::move(entry));
         } else {
-            plugins.push_back(std::move(entry));
+            registry.push_back(std::move(entry));
         }
     }
-    ++searchDepth;
-    try {
-        for (const std::string& directoryName : directories) {
-            searchPluginsRecursively(navu::tools::getFullFileName(dir, directoryName));
+}
+
+}  // namespace
+
+void PluginManager::searchPluginsRecursively(const std::string& dir) {
+    // The directories the walk is in live on the heap, so that a deep tree
+    // costs no stack; they are entered depth first, each directory's
+    // subdirectories in the reader's order, as a recursion would.
+    std::deque<DirectoryVisit> visits;
+    // The directories entered, so that a tree that reaches itself through a
+    // link is searched once.
+    std::set<navu::tools::DirectoryIdentity> searchedDirectories;
+    const auto enter = [&](const std::string& path) {
+        logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::searchPluginsRecursively",
+                   "  Suche nach Plugins im Verzeichnis: ", path);
+        const DirectoryVisit& visit = visits.emplace_back(path);
+        if (visit.listing.getIdentity() && !searchedDirectories.insert(*visit.listing.getIdentity()).second) {
+            logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::searchPluginsRecursively",
+                       "  Verzeichnis wurde bereits durchsucht: ", path);
+            visits.pop_back();
+            return;
         }
-    } catch (...) {
-        --searchDepth;
-        throw;
+        addPluginFiles(plugins, visit);
+    };
+    enter(dir);
+    while (!visits.empty()) {
+        DirectoryVisit& current = visits.back();
+        if (current.nextDirectory != current.listing.getDirectories().end()) {
+            const std::string& name = *current.nextDirectory++;
+            enter(navu::tools::getFullFileName(current.path, name));
+            continue;
+        }
+        logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::searchPluginsRecursively", "  ",
+                   static_cast<unsigned>(plugins.size()), " Plugins gefunden");
+        visits.pop_back();
     }
-    --searchDepth;
-    logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::searchPluginsRecursively", "  ",
-               static_cast<unsigned>(plugins.size()), " Plugins gefunden");
 }
 
 bool PluginManager::registerPlugins(const std::string& filter) {

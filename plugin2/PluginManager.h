@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <list>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "plugin2/Plugin2Export.h"
 #include "plugin2/PluginEntry.h"
 #include "toolkit/ChangeObserver.h"
-#include "toolkit/DirectoryIdentity.h"
 
 namespace navu::tools {
 class SharedLib;
@@ -94,7 +92,9 @@ protected:
     // observers; empties the registry. Always true.
     virtual bool destroyPlugins();
     // Adds the plugin library files in `dir` and below to the registry: the
-    // common-data library at the front, "check*.dll" files at the end.
+    // common-data library at the front, "check*.dll" files at the end. The
+    // whole walk runs in this call, depth first, on the heap: its depth costs
+    // no stack, and an override sees only the call for the search path.
     virtual void searchPluginsRecursively(const std::string& dir);
     // Creates the library handle for one file and registers it; unloads it
     // again unless it is "commonData.dll". The record (owned by the manager) or null.
@@ -115,10 +115,6 @@ private:
     bool allPluginsRegistered = false;
     std::list<IPlugin2Observer*> observers;
     std::string pluginSearchPath;
-    // The directories one search has entered, so that a tree that reaches
-    // itself through a link is searched once.
-    std::set<navu::tools::DirectoryIdentity> searchedDirectories;
-    unsigned searchDepth = 0;
 };
 
 }  // namespace navu::plugin2

@@ -17,6 +17,7 @@
 #include "tests/reliability/CraftedLibraries.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PluginTree.h"
+#include "tests/support/SmallStackThread.h"
 #include "tests/support/TestPlatform.h"
 #include "toolkit/SharedLib.h"
 
@@ -261,6 +262,53 @@ TEST_P(NonStandardException, PassesOutOfTheRunAndLeavesNothingBehind) {
     EXPECT_ANY_THROW(manager.registerPlugins(""));
     EXPECT_TRUE(manager.destroyPlugins());
     EXPECT_FALSE(navutest::isMapped(thrower));
+}
+
+// 2,000 nested directories with a plugin at the top and one at the bottom,
+// walked on a thread whose stack a walk that recursed per level would overrun.
+// One-letter names keep the deepest path below the POSIX limit on a path.
+TEST(DeepTree, IsWalkedOnASmallStackInFullAndInOrder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "wine maps every Windows path onto its Unix path component by component: a tree of "
+                    "2,000 levels takes longer than the test's time limit to make and to walk";
+#endif
+    constexpr int levels = 2000;
+    PluginTree tree;
+    tree.addPlugin("commonData", "plugins2/commonData.dll");
+    std::string deepest = "plugins2";
+    for (int level = 0; level < levels; ++level) {
+        deepest += "/d";
+        // One level at a time: creating them all at once recurses per level.
+        fs::create_directory(tree.path(deepest));
+    }
+    tree.addPlugin("checkGood", "plugins2/checkTop.dll");
+    const std::string deepPlugin = tree.addPlugin("checkPatternB", deepest + "/checkDeep.dll");
+    useHomeDir(tree.root());
+    LogCapture log{NAVU_LOG_INFO};
+    std::vector<std::string> registered;
+
+    navutest::runOnThreadWithStack(256 * 1024, [&registered] {
+        TestablePluginManager manager(nullptr);
+        manager.registerPlugins("");
+        registered = versionNames(manager.getVersions(PluginManager::REGISTERED_PLUGINS));
+    });
+
+    EXPECT_EQ(registered, (std::vector<std::string>{"commonData.dll", "checkTop.dll", "checkDeep.dll"}));
+    const std::string searching = "navu::plugin2::PluginManager::searchPluginsRecursively  Suche nach Plugins im Verzeichnis: ";
+    const std::string found = "navu::plugin2::PluginManager::searchPluginsRecursively  3 Plugins gefunden";
+    std::vector<std::string> walk;
+    for (const std::string& text : log.textsAt(NAVU_LOG_INFO)) {
+        if (text.compare(0, searching.size(), searching) == 0 || text == found) {
+            walk.push_back(text);
+        }
+    }
+    // Every level entered from the top down, then every level left from the bottom up.
+    ASSERT_EQ(walk.size(), 2u * (levels + 1));
+    EXPECT_EQ(walk[0], searching + tree.path("plugins2"));
+    EXPECT_EQ(walk[levels], searching + navutest::nativePath(tree.path(deepest)));
+    EXPECT_EQ(walk[levels + 1], found);
+    EXPECT_EQ(walk.back(), found);
+    EXPECT_TRUE(log.contains(deepPlugin));
 }
 
 }  // namespace
