@@ -200,7 +200,7 @@ TEST(DeployerMistakes, EachIsReportedWithItsMessage) {
         {"checkFixtureGood", "chekGewSt.dll", "error", "name",
          "is not a plugin file for the library: a plugin file name must begin with \"check\" (did you mean "
          "\"checkGewSt.dll\"?)"},
-        {"checkFixtureGood", "comonData.dll", "error", "name",
+        {"checkFixtureGood", "updates/comonData.dll", "error", "name",
          "is not a plugin file for the library: the common-data plugin must be named \"commonData.dll\" (did you "
          "mean \"commonData.dll\"?)"},
         {"checkFixtureGood", "checkGewSt", "error", "name",

@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <filesystem>
+#include <list>
+#include <set>
 #include <system_error>
 
 #include <CLI/CLI.hpp>
@@ -9,6 +11,7 @@
 
 #include "plugin2/detail/PluginFileNames.h"
 #include "toolkit/DirReader.h"
+#include "toolkit/DirectoryIdentity.h"
 #include "toolkit/PathFunctions.h"
 #include "tools/cli/JsonOutput.h"
 #include "tools/doctor/DoctorReport.h"
@@ -31,12 +34,35 @@ struct CheckedFiles {
     std::vector<Finding> nameFindings;
 };
 
+// Every directory below `root` and `root` itself, each once, also where
+// links make the tree reach itself: where the deployer may have left a file.
+std::vector<std::string> directoriesBelow(const std::string& root) {
+    std::vector<std::string> directories;
+    std::set<navu::tools::DirectoryIdentity> entered;
+    std::vector<std::string> pending = {root};
+    while (!pending.empty()) {
+        const std::string directory = pending.back();
+        pending.pop_back();
+        const navu::tools::DirReader reader(directory);
+        if (reader.getIdentity() && !entered.insert(*reader.getIdentity()).second) {
+            continue;
+        }
+        directories.push_back(directory);
+        // Last pushed, first entered: the reader's order, depth first.
+        const std::list<std::string>& names = reader.getDirectories();
+        for (auto name = names.rbegin(); name != names.rend(); ++name) {
+            pending.push_back(navu::tools::getFullFileName(directory, *name));
+        }
+    }
+    return directories;
+}
+
 CheckedFiles checkDirectory(const std::string& directory, LibraryLogCapture& log) {
     log.setEcho(false);
     const PluginWalk walk(directory);
     log.setEcho(true);
     CheckedFiles checked{walk.directory(), walk.pluginFiles(), {}};
-    for (const std::string& entered : walk.directories()) {
+    for (const std::string& entered : directoriesBelow(walk.directory())) {
         const navu::tools::DirReader reader(entered);
         for (const std::string& name : reader.getFiles()) {
             const PluginFile file = walk.fileOf(navu::tools::getFullFileName(entered, name));
@@ -52,7 +78,9 @@ CheckedFiles checkOneFile(const std::string& path) {
     const std::string fullPath = navu::tools::getAbsolutePath(path);
     const std::string name = navu::tools::getOnlyFileNameOfFullFileName(fullPath);
     CheckedFiles checked{std::filesystem::path(fullPath).parent_path().string(), {}, checkFileName(name, name)};
-    if (navu::plugin2::detail::pluginFileKind(name) != navu::plugin2::detail::PluginFileKind::none) {
+    const navu::plugin2::detail::PluginFileKind kind = navu::plugin2::detail::pluginFileKind(name);
+    if (kind == navu::plugin2::detail::PluginFileKind::commonData ||
+        kind == navu::plugin2::detail::PluginFileKind::ordinary) {
         checked.plugins.push_back(PluginFile{name, fullPath});
     }
     return checked;

@@ -15,25 +15,16 @@ class WalkingManager final : public navu::plugin2::PluginManager {
 public:
     WalkingManager() : PluginManager(nullptr) {}
 
-    void walk(const std::string& directory, std::vector<std::string>& files, std::vector<std::string>& directories) {
+    void walk(const std::string& directory, std::vector<std::string>& files) {
         foundFiles = &files;
-        enteredDirectories = &directories;
         setPluginSearchPath(directory);
         destroyPlugins();
         registerPlugins("");
         destroyPlugins();
         foundFiles = nullptr;
-        enteredDirectories = nullptr;
     }
 
 protected:
-    void searchPluginsRecursively(const std::string& dir) override {
-        if (enteredDirectories != nullptr) {
-            enteredDirectories->push_back(dir);
-        }
-        PluginManager::searchPluginsRecursively(dir);
-    }
-
     navu::plugin2::PluginV2* registerPlugin(const std::string& fullFileName) override {
         if (foundFiles != nullptr) {
             foundFiles->push_back(fullFileName);
@@ -43,7 +34,6 @@ protected:
 
 private:
     std::vector<std::string>* foundFiles = nullptr;
-    std::vector<std::string>* enteredDirectories = nullptr;
 };
 
 }  // namespace
@@ -51,7 +41,7 @@ private:
 PluginWalk::PluginWalk(const std::string& directory) {
     WalkingManager manager;
     std::vector<std::string> paths;
-    manager.walk(directory, paths, walked);
+    manager.walk(directory, paths);
     root = manager.getPluginSearchPath();
     for (const std::string& path : paths) {
         files.push_back(fileOf(path));

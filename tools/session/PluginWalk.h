@@ -9,15 +9,13 @@ namespace navu::cli {
 
 // The plugin directory as the library's own directory walk sees it, run by a
 // plugin manager of the tool's that registers nothing: the plugin files in
-// registry order and every directory the walk entered.
+// registry order.
 class PluginWalk {
 public:
     explicit PluginWalk(const std::string& directory);
 
     const std::string& directory() const { return root; }
     const std::vector<PluginFile>& pluginFiles() const { return files; }
-    // Absolute paths, in the order the walk entered them.
-    const std::vector<std::string>& directories() const { return walked; }
 
     // `path` below the plugin directory as a PluginFile.
     PluginFile fileOf(const std::string& path) const;
@@ -25,7 +23,6 @@ public:
 private:
     std::string root;
     std::vector<PluginFile> files;
-    std::vector<std::string> walked;
 };
 
 }  // namespace navu::cli
