@@ -27,7 +27,7 @@ public:
     // Loads the library (resolving every symbol now, keeping them local to
     // it). True when the library is loaded afterwards. Once a load has
     // succeeded, the handle loads that same file only: a file replaced or
-    // changed since is refused (where the platform tells files apart).
+    // changed since is refused.
     bool load();
     // Unloads the library. True when it is not loaded afterwards: unloading a
     // library that is not loaded does nothing and succeeds.

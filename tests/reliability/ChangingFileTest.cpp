@@ -83,9 +83,6 @@ INSTANTIATE_TEST_SUITE_P(Moments, RefusedBuildRenamedOver,
 // A build with product version 1.0.0.0 is one the registration refuses; put
 // in the place of a registered plugin, it must not be loaded for a use.
 TEST_P(RefusedBuildRenamedOver, IsNotLoadedAndTheNextCandidateServes) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows build does not record the identity of plugin files";
-#endif
     PluginManager& manager = PluginServiceFactory::getInstance()->getPluginManager();
     ASSERT_TRUE(manager.registerPlugins(""));
     if (GetParam().usedAndUnloadedBefore) {
@@ -116,9 +113,6 @@ TEST_P(RefusedBuildRenamedOver, IsNotLoadedAndTheNextCandidateServes) {
 // A good build renamed over a registered one is a new file all the same: it
 // serves once it is registered, not before.
 TEST_F(ChangingPluginFile, NewBuildServesAfterTheNextRegistration) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows build does not record the identity of plugin files";
-#endif
     PluginManager& manager = PluginServiceFactory::getInstance()->getPluginManager();
     ASSERT_TRUE(manager.registerPlugins(""));
     renameOverReplaced("checkGoodSame");

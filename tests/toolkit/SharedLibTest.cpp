@@ -156,11 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FileChange>& info) { return std::string(info.param.name); });
 
 TEST_P(SharedLibFileChangeTest, RefusesAChangedFileUntilANewHandleLoadsIt) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows build does not record the identity of library files";
-#else
     navutest::PluginTree tree;
-    const std::string path = tree.path("library.so");
+    const std::string path = tree.path("library" + std::filesystem::path(testLibrary).extension().string());
     std::filesystem::copy_file(testLibrary, path);
     SharedLib lib(path, true);
     ASSERT_TRUE(lib.isLoaded());
@@ -176,7 +173,6 @@ TEST_P(SharedLibFileChangeTest, RefusesAChangedFileUntilANewHandleLoadsIt) {
     SharedLib fresh(path, true);
     EXPECT_TRUE(fresh.isLoaded()) << fresh.getLastError();
     EXPECT_FALSE(fresh.isFileChanged());
-#endif
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 // platform.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -168,14 +170,54 @@ std::string describeFailure(const std::string& path, DWORD errorCode) {
     return path + ": " + text;
 }
 
+// The library file held open from the look at its identity until the loader
+// has mapped it. Write and delete access are not shared, so nobody can
+// replace or change the file in between; the loader's own reading is.
+class HeldFile {
+public:
+    explicit HeldFile(const std::string& loaderPath)
+        : handle(::CreateFileA(loaderPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~HeldFile() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle);
+        }
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    // Empty when the file could not be opened; the loader gives the reason then.
+    std::optional<FileIdentity> identity() const {
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (handle == INVALID_HANDLE_VALUE || ::GetFileInformationByHandle(handle, &information) == 0) {
+            return std::nullopt;
+        }
+        const auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+        return FileIdentity{information.dwVolumeSerialNumber,
+                            join(information.nFileIndexHigh, information.nFileIndexLow),
+                            join(information.nFileSizeHigh, information.nFileSizeLow),
+                            static_cast<std::int64_t>(join(information.ftLastWriteTime.dwHighDateTime,
+                                                           information.ftLastWriteTime.dwLowDateTime))};
+    }
+
+private:
+    HANDLE handle;
+};
+
 }  // namespace
 
 namespace detail {
 
-// The identity of the file is not recorded here: a DLL replaced after its
-// first load is loaded as it is.
-void* openLibrary(const std::string& path, std::optional<FileIdentity>&, bool&, std::string& error) {
+void* openLibrary(const std::string& path, std::optional<FileIdentity>& identity, bool& fileChanged,
+                  std::string& error) {
     const std::string loaderPath = absoluteLoaderPath(path);
+    const HeldFile file(loaderPath);
+    const std::optional<FileIdentity> found = file.identity();
+    if (identity && found && *found != *identity) {
+        fileChanged = true;
+        error = path + ": Die Datei wurde seit dem ersten Laden ersetzt oder veraendert";
+        return nullptr;
+    }
     HMODULE module = nullptr;
     DWORD errorCode = 0;
     {
@@ -193,6 +235,8 @@ void* openLibrary(const std::string& path, std::optional<FileIdentity>&, bool&, 
                 error += " (fehlendes Modul: " + missing + ")";
             }
         }
+    } else if (!identity) {
+        identity = found;
     }
     return module;
 }
