@@ -1,6 +1,7 @@
 #include "plugin2/PluginManager.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <new>
 #include <ostream>
@@ -10,7 +11,9 @@
 #include "plugin2/RegexPluginServiceDescription.h"
 #include "plugin2/detail/FunctionSymbol.h"
 #include "plugin2/detail/FunctionTrace.h"
+#include "plugin2/detail/LibraryLock.h"
 #include "plugin2/detail/LibraryLog.h"
+#include "plugin2/detail/OperationScope.h"
 #include "plugin2/detail/ServiceAnchor.h"
 #include "plugin2/detail/PluginFileNames.h"
 #include "plugin2/detail/RegistrationFilters.h"
@@ -99,6 +102,46 @@ void writeServiceInfos(DataStringWriter& writer, const PluginV2& plugin) {
     }
 }
 
+// What plugin code called back by the library asks for and has deferred.
+enum DeferredKind { deferredReset, deferredSettingsReload };
+
+// A walk of the registry that calls plugin or observer code, which must not
+// change the registry under it.
+class RegistryWalk {
+public:
+    explicit RegistryWalk(unsigned& walks) : walks(walks) { ++walks; }
+    ~RegistryWalk() { --walks; }
+    RegistryWalk(const RegistryWalk&) = delete;
+    RegistryWalk& operator=(const RegistryWalk&) = delete;
+
+private:
+    unsigned& walks;
+};
+
+void logRefusal(const char* operation) {
+    logMessage(NAVU_LOG_ERROR, operation,
+               "  Aufruf abgelehnt: Er kam aus Plugincode, den die Bibliothek gerade ausfuehrt oder laedt.");
+}
+
+// Runs `work` now when `operation` is the outermost one; else where the
+// outermost operation ends, or, where that cannot be, not at all.
+void runOrDefer(detail::OperationScope& operation, const PluginManager* owner, DeferredKind kind, const char* name,
+                const std::function<void()>& work) {
+    if (!operation.isNested()) {
+        if (operation.isInsideLoader()) {
+            logRefusal(name);
+            return;
+        }
+        work();
+        return;
+    }
+    if (operation.defer(owner, kind, work)) {
+        logMessage(NAVU_LOG_INFO, name, "  Aufruf aus Plugincode wird nach dem laufenden Aufruf ausgefuehrt.");
+    } else {
+        logRefusal(name);
+    }
+}
+
 }  // namespace
 
 PluginManager::PluginManager(IPlugin2Observer* observer) {
@@ -110,18 +153,25 @@ PluginManager::PluginManager(IPlugin2Observer* observer) {
 
 PluginManager::~PluginManager() {
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginManager::~PluginManager");
-    for (const PluginEntry& entry : plugins) {
-        if (entry.plugin != nullptr && entry.plugin->getSharedLib() != nullptr &&
-            entry.plugin->getSharedLib()->isLoaded()) {
-            logMessage(NAVU_LOG_DEBUG, "Beim Entladen von NAvU sind noch Plugins registriert.");
-            break;
+    {
+        const detail::LibraryLock lock(detail::libraryMutex());
+        detail::cancelDeferredWork(this);
+        for (const PluginEntry& entry : plugins) {
+            if (entry.plugin != nullptr && entry.plugin->getSharedLib() != nullptr &&
+                entry.plugin->getSharedLib()->isLoaded()) {
+                logMessage(NAVU_LOG_DEBUG, "Beim Entladen von NAvU sind noch Plugins registriert.");
+                break;
+            }
         }
     }
+    // Without the library lock: cancelling waits for a notification another
+    // thread is delivering to this manager, which waits for the lock.
     navu::tools::NavuSettings().cancelObserver(this);
     PluginManager::destroyPlugins();
 }
 
 void PluginManager::initialize() {
+    const detail::OperationScope operation;
     logMessage(NAVU_LOG_INFO, "PluginManager  Starte PluginManager");
     initPluginSearchPath();
     if (registerPlugins(detail::commonDataName())) {
@@ -141,20 +191,26 @@ void PluginManager::initPluginSearchPath() {
 }
 
 void PluginManager::setPluginSearchPath(const std::string& path) {
+    const detail::LibraryLock lock(detail::libraryMutex());
     pluginSearchPath = path.empty() ? std::string() : navu::tools::getAbsolutePath(path);
     logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::setPluginSearchPath", " Pluginsuchpfad: ", "\"",
                pluginSearchPath, "\"");
 }
 
-const std::string& PluginManager::getPluginSearchPath() const { return pluginSearchPath; }
+const std::string& PluginManager::getPluginSearchPath() const {
+    const detail::LibraryLock lock(detail::libraryMutex());
+    return pluginSearchPath;
+}
 
 void PluginManager::addObserver(IPlugin2Observer* observer) {
+    const detail::LibraryLock lock(detail::libraryMutex());
     if (observer != nullptr) {
         observers.push_back(observer);
     }
 }
 
 void PluginManager::removeObserver(IPlugin2Observer* observer) {
+    const detail::LibraryLock lock(detail::libraryMutex());
     if (observer == nullptr) {
         return;
     }
@@ -179,6 +235,7 @@ void PluginManager::notifyUnload(PluginV2* plugin, bool destroyed) {
 }
 
 void PluginManager::receiveChangeNotification(const navu::tools::ChangeNotification& notification) {
+    detail::OperationScope operation;
     const bool homeDirChanged =
         notification.getChangeType() == kChangeOneSetting && notification.getKey() == kHomeDirKey;
     const bool allReloaded =
@@ -186,20 +243,28 @@ void PluginManager::receiveChangeNotification(const navu::tools::ChangeNotificat
     if (!homeDirChanged && !allReloaded) {
         return;
     }
-    if (destroyPlugins()) {
-        initPluginSearchPath();
-        registerPlugins(detail::commonDataName());
-    }
+    runOrDefer(operation, this, deferredSettingsReload, "navu::plugin2::PluginManager::receiveChangeNotification",
+               [this] {
+                   if (destroyPlugins()) {
+                       initPluginSearchPath();
+                       registerPlugins(detail::commonDataName());
+                   }
+               });
 }
 
 void PluginManager::reset() {
+    detail::OperationScope operation;
     FunctionTrace trace(NAVU_LOG_INFO, "navu::plugin2::PluginManager::reset");
-    destroyPlugins();
-    registerPlugins(detail::commonDataName());
+    runOrDefer(operation, this, deferredReset, "navu::plugin2::PluginManager::reset", [this] {
+        destroyPlugins();
+        registerPlugins(detail::commonDataName());
+    });
 }
 
 bool PluginManager::destroyPlugins() {
+    const detail::OperationScope operation;
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginManager::destroyPlugins");
+    const RegistryWalk walk(registryWalks);
     while (!plugins.empty()) {
         PluginEntry& entry = plugins.back();
         if (entry.plugin != nullptr) {
@@ -209,13 +274,19 @@ bool PluginManager::destroyPlugins() {
         }
         plugins.pop_back();
     }
-    detail::unloadOrphanedLibraries();
     allPluginsRegistered = false;
     return true;
 }
 
 bool PluginManager::unloadPluginLibraries() {
+    const detail::OperationScope operation;
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginManager::unloadPluginLibraries");
+    if (operation.isNested() || operation.isInsideLoader()) {
+        // The plugin code that called may belong to one of these libraries.
+        logRefusal("navu::plugin2::PluginManager::unloadPluginLibraries");
+        return false;
+    }
+    const RegistryWalk walk(registryWalks);
     bool result = true;
     for (auto it = plugins.rbegin(); it != plugins.rend(); ++it) {
         if (it->plugin != nullptr) {
@@ -311,7 +382,14 @@ void PluginManager::searchPluginsRecursively(const std::string& dir) {
 }
 
 bool PluginManager::registerPlugins(const std::string& filter) {
-    detail::unloadOrphanedLibraries();
+    const detail::OperationScope operation;
+    if (registryWalks > 0 || operation.isInsideLoader()) {
+        // A nested pass would register again the entry under registration,
+        // or change the registry under the walk that called the plugin.
+        logRefusal("navu::plugin2::PluginManager::registerPlugins");
+        return false;
+    }
+    const RegistryWalk walk(registryWalks);
     if (plugins.empty() && !getPluginSearchPath().empty()) {
         searchPluginsRecursively(getPluginSearchPath());
     }
@@ -489,17 +567,20 @@ std::string PluginManager::collectInfos(PluginFilter filter, ServiceInfoWriter w
 }
 
 unsigned PluginManager::getNumberOfPlugins(PluginFilter filter) {
+    const detail::OperationScope operation;
     unsigned count = 0;
     collectInfos(filter, nullptr, count);
     return count;
 }
 
 std::string PluginManager::getInfos(PluginFilter filter) {
+    const detail::OperationScope operation;
     unsigned count = 0;
     return collectInfos(filter, &writeServiceInfos, count);
 }
 
 std::vector<PluginManager::PluginVersion> PluginManager::getVersions(PluginFilter filter) {
+    const detail::OperationScope operation;
     std::vector<PluginVersion> versions;
     if (filter == ALL_PLUGINS) {
         registerPlugins("");

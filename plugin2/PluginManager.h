@@ -28,6 +28,16 @@ class PluginV2;
 // record it creates or gives up, follows changes of the home directory setting,
 // and reports on them. The service factory creates the one manager.
 // The virtual slot order is part of the contract with derived classes.
+//
+// Threads and calls from plugin code: every operation may be called from any
+// thread; the library runs them one at a time under one recursive lock, so a
+// plugin or an observer the manager calls may call back on the same thread.
+// A reference returned (the search path) holds until the next change from
+// any thread. A call made from plugin code or an observer while another
+// operation runs is carried out, deferred or refused as stated at each
+// operation; a refusal logs a level-4 message. Calls from the constructors and
+// destructors of a library's statics, which run inside the loader, are
+// refused the same way.
 class NAVU_PLUGIN2_API PluginManager : public navu::tools::ChangeObserver {
 public:
     // Which registry entries an inventory operation reports.
@@ -47,11 +57,14 @@ public:
 
     // A change of "basis.home_dir" (kind 3) or a reload of all settings (kind
     // 1, empty key) destroys every record and registers the common-data plugin
-    // again from the search path the settings give.
+    // again from the search path the settings give. Called back from plugin
+    // code, it is deferred to the end of the outermost operation.
     void receiveChangeNotification(const navu::tools::ChangeNotification& notification) override;
     ~PluginManager() override;
 
-    // The number of registry entries `filter` selects.
+    // The number of registry entries `filter` selects. Called back from plugin
+    // code during a registration, destruction or unloading pass it registers
+    // nothing first (see registerPlugins) and counts what there is.
     virtual unsigned getNumberOfPlugins(PluginFilter filter);
     // Null is ignored; an observer added twice is told twice.
     virtual void addObserver(IPlugin2Observer* observer);
@@ -62,21 +75,29 @@ public:
     virtual void setPluginSearchPath(const std::string& path);
     virtual const std::string& getPluginSearchPath() const;
     // Destroys every record and registers the common-data plugin again from
-    // the same search path.
+    // the same search path. Called back from plugin code, it is deferred to
+    // the end of the outermost operation, where one reset stands for all
+    // asked for meanwhile; one asked for by that deferred reset is refused.
     virtual void reset();
     // Registers the entries whose lower-cased file name contains the
     // lower-cased `filter` (all for an empty one), searching the directory tree
     // first when the registry is empty. False when any entry failed; failed
-    // entries leave the registry.
+    // entries leave the registry. Refused (false) when called back from plugin
+    // or observer code during a registration, destruction or unloading pass,
+    // so an entry under registration is never registered twice.
     virtual bool registerPlugins(const std::string& filter);
     // Unloads the library of every record, last first; records stay
-    // registered. False when any library refused or failed to unload.
+    // registered. False when any library refused or failed to unload. Refused
+    // (false) when called back from plugin or observer code during another
+    // operation: the calling code may belong to one of these libraries.
     virtual bool unloadPluginLibraries();
     // The services of the selected plugins as a data string: per service the
     // plugin's file name, then a region of "Servicetyp", "Datenartversion" and
-    // the system check entries.
+    // the system check entries. Called back from plugin code during a pass,
+    // it reports without registering first (see registerPlugins).
     virtual std::string getInfos(PluginFilter filter);
-    // Name and versions of every selected entry that holds a record, in registry order.
+    // Name and versions of every selected entry that holds a record, in
+    // registry order; like getInfos when called back from plugin code.
     virtual std::vector<PluginVersion> getVersions(PluginFilter filter);
 
 protected:
@@ -115,6 +136,8 @@ private:
     bool allPluginsRegistered = false;
     std::list<IPlugin2Observer*> observers;
     std::string pluginSearchPath;
+    // Registration, destruction and unloading passes in progress.
+    unsigned registryWalks = 0;
 };
 
 }  // namespace navu::plugin2

@@ -16,6 +16,7 @@
 #include "plugin2/detail/FunctionTrace.h"
 #include "plugin2/detail/LibraryLock.h"
 #include "plugin2/detail/LibraryLog.h"
+#include "plugin2/detail/OperationScope.h"
 #include "plugin2/detail/ProcessTermination.h"
 #include "plugin2/detail/ServiceAnchor.h"
 #include "plugin2/detail/DuplicateServiceKey.h"
@@ -166,7 +167,6 @@ iface::IService* searchService(SearchState state, iface::PluginServiceType type,
 // filters while none yields one.
 iface::IService* createServiceOfType(SearchState state, PluginManager& manager, iface::PluginServiceType type,
                                      const std::string& key) {
-    detail::unloadOrphanedLibraries();
     // Refused once here rather than by every description it would be checked against.
     if (!detail::acceptsServiceKey(key)) {
         return nullptr;
@@ -251,7 +251,10 @@ PluginServiceFactory::~PluginServiceFactory() {
     // service needs any more are released.
     logMessage(NAVU_LOG_DEBUG, "~PluginServiceFactory  Deregistriere Instanz am PluginManager ...");
     pluginManager->removeObserver(this);
+    // Without the library lock, which the manager's destruction takes itself
+    // where it may.
     delete pluginManager;
+    const detail::LibraryLock lock(detail::libraryMutex());
     pluginManager = nullptr;
     detail::unloadOrphanedLibraries();
     entriesByPlugin.clear();
@@ -261,6 +264,7 @@ PluginServiceFactory::~PluginServiceFactory() {
 PluginManager& PluginServiceFactory::getPluginManager() { return *pluginManager; }
 
 void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
+    const detail::LibraryLock lock(detail::libraryMutex());
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginServiceFactory::pluginInstantiated");
     if (plugin == nullptr) {
         logMessage(NAVU_LOG_ERROR, "Erzeugtes Plugin ist NULL");
@@ -295,6 +299,7 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
 }
 
 void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
+    const detail::LibraryLock lock(detail::libraryMutex());
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginServiceFactory::pluginDestroyed");
     if (!destroyed) {
         return;
@@ -336,6 +341,12 @@ template <class T>
 T* PluginServiceFactory::createService(const std::string& key) {
     PluginServiceFactory* factory = getInstance();
     if (factory == nullptr) {
+        return nullptr;
+    }
+    const detail::OperationScope operation;
+    if (operation.isInsideLoader()) {
+        logMessage(NAVU_LOG_ERROR, "navu::plugin2::PluginServiceFactory::createService",
+                   "  Aufruf abgelehnt: Er kam aus Plugincode, den die Bibliothek gerade laedt oder entlaedt.");
         return nullptr;
     }
     const SearchState state{factory->serviceMap, *factory->candidateIndex, factory->serviceMapChanges};

@@ -33,6 +33,12 @@ class CandidateIndex;
 // teardown is skipped and logged: an observer must be removed before its own
 // module (or object) goes, as the library then calls no observer and no
 // plugin any more.
+//
+// Threads and calls from plugin code: every operation, and the deletion of
+// the services it creates, may be called from any thread; the library runs
+// them one at a time under one recursive lock, shared with the manager, so
+// that a plugin's factory or on-load function may call back on the same
+// thread. The first getInstance is safe from several threads at once.
 class NAVU_PLUGIN2_API PluginServiceFactory : public IPlugin2Observer {
 public:
     // The single instance, constructed on the first call (which starts the
@@ -49,6 +55,11 @@ public:
     // competent description is found. The caller owns the result and deletes
     // it through its virtual destructor. T is one of the service interfaces
     // of the table in PluginServiceTypes.h.
+    // Called back from plugin code it works as from the host, except that
+    // during a registration, destruction or unloading pass its registration
+    // passes are refused (so an unserved key finds nothing); called from the
+    // constructors or destructors of a library's statics it is refused (null,
+    // level-4 message).
     template <class T>
     static T* createService(const std::string& key);
 

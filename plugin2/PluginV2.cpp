@@ -273,6 +273,10 @@ bool PluginV2::unloadLib() {
                    " soll entladen werden, wird aber noch benutzt. Zaehlerstand: ", useCount);
         return false;
     }
+    if (serviceAnchor && serviceAnchor.use_count() > 1) {
+        // Threads that deleted the last services may still run the library's code.
+        serviceAnchor->keepMapped(*sharedLib);
+    }
     if (!onUnloadFuncName.empty()) {
         auto onUnload = detail::functionSymbol<iface::NavuPluginLifecycleFunction>(*sharedLib, onUnloadFuncName);
         if (onUnload != nullptr) {

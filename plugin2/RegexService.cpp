@@ -2,6 +2,7 @@
 
 #include "plugin2/PluginV2.h"
 #include "plugin2/RegexPluginServiceDescription.h"
+#include "plugin2/detail/LibraryLock.h"
 #include "plugin2/detail/ServiceAnchor.h"
 
 namespace navu::plugin2 {
@@ -14,10 +15,13 @@ RegexService::RegexService(RegexPluginServiceDescription* description) : descrip
 }
 
 RegexService::~RegexService() {
+    const detail::LibraryLock lock(detail::libraryMutex());
     if (description != nullptr && description->getPlugin() != nullptr) {
         description->getPlugin()->release();
     }
     description = nullptr;
+    // The service deleting this one goes on running its plugin's code.
+    detail::keepAnchorForThisThread(std::move(anchor));
 }
 
 bool RegexService::isAvailable() const { return true; }

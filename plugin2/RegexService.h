@@ -21,9 +21,12 @@ class ServiceAnchor;
 class NAVU_PLUGIN2_API RegexService : public iface::IService {
 public:
     // Takes one use of the description's plugin; a null description or one
-    // without plugin takes none. `description` is not owned.
+    // without plugin takes none. `description` is not owned. Made by the
+    // service factory, under the library's lock.
     explicit RegexService(RegexPluginServiceDescription* description);
-    // Gives back the use the constructor took.
+    // Gives back the use the constructor took; may run on any thread. The
+    // plugin's library stays mapped until the deleting thread has left the
+    // plugin's code.
     ~RegexService() override;
 
     // Always true.

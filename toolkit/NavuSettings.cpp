@@ -4,7 +4,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 #include <system_error>
 #include <vector>
 
@@ -65,10 +69,38 @@ struct SettingsStore {
     std::string homeDir = initialHomeDir();
     bool usePluginDir = readBoolean(std::getenv("NAVU_USE_PLUGIN_DIR"), true);
     std::vector<ChangeObserver*> observers;
+    // The observers a thread is notifying right now, once per notification.
+    std::vector<std::pair<const ChangeObserver*, std::thread::id>> notifying;
+    std::condition_variable notificationDone;
 
     bool isRegistered(const ChangeObserver* observer) const {
         return std::find(observers.begin(), observers.end(), observer) != observers.end();
     }
+    bool isNotifiedByAnotherThread(const ChangeObserver* observer) const {
+        const std::thread::id self = std::this_thread::get_id();
+        return std::any_of(notifying.begin(), notifying.end(),
+                           [&](const auto& entry) { return entry.first == observer && entry.second != self; });
+    }
+};
+
+// Marks one observer as being notified by this thread while it lives.
+class Notifying {
+public:
+    Notifying(SettingsStore& settings, const ChangeObserver* observer) : settings(settings), observer(observer) {
+        settings.notifying.emplace_back(observer, std::this_thread::get_id());
+    }
+    ~Notifying() {
+        const std::lock_guard<std::mutex> lock(settings.mutex);
+        const auto self = std::make_pair(observer, std::this_thread::get_id());
+        settings.notifying.erase(std::find(settings.notifying.begin(), settings.notifying.end(), self));
+        settings.notificationDone.notify_all();
+    }
+    Notifying(const Notifying&) = delete;
+    Notifying& operator=(const Notifying&) = delete;
+
+private:
+    SettingsStore& settings;
+    const ChangeObserver* observer;
 };
 
 SettingsStore& store() {
@@ -87,8 +119,12 @@ NavuSettings::~NavuSettings() = default;
 
 const std::string& NavuSettings::basisHomeDir() const {
     SettingsStore& settings = store();
+    // A copy per thread: another thread may set the directory while the
+    // caller reads what the reference shows.
+    thread_local std::string homeDirSeenByThisThread;
     const std::lock_guard<std::mutex> lock(settings.mutex);
-    return settings.homeDir;
+    homeDirSeenByThisThread = settings.homeDir;
+    return homeDirSeenByThisThread;
 }
 
 bool NavuSettings::basisUsePluginDir() const {
@@ -129,12 +165,15 @@ bool NavuSettings::registerObserver(ChangeObserver* observer) const {
 
 bool NavuSettings::cancelObserver(const ChangeObserver* observer) const {
     SettingsStore& settings = store();
-    const std::lock_guard<std::mutex> lock(settings.mutex);
+    std::unique_lock<std::mutex> lock(settings.mutex);
     auto position = std::find(settings.observers.begin(), settings.observers.end(), observer);
     if (position == settings.observers.end()) {
         return false;
     }
     settings.observers.erase(position);
+    // The observer may be destroyed once this returns, so a notification
+    // another thread is delivering to it must be over first.
+    settings.notificationDone.wait(lock, [&] { return !settings.isNotifiedByAnotherThread(observer); });
     return true;
 }
 
@@ -168,12 +207,14 @@ void NavuSettings::notifyObservers(int changeType, const std::string& key) const
     // or cancel observers. One cancelled by an earlier observer in this walk
     // may already be destroyed and is therefore skipped.
     for (ChangeObserver* observer : snapshot) {
-        bool stillRegistered = false;
+        std::optional<Notifying> notifying;
         {
             const std::lock_guard<std::mutex> lock(settings.mutex);
-            stillRegistered = settings.isRegistered(observer);
+            if (settings.isRegistered(observer)) {
+                notifying.emplace(settings, observer);
+            }
         }
-        if (stillRegistered) {
+        if (notifying) {
             observer->receiveChangeNotification(notification);
         }
     }

@@ -12,7 +12,9 @@ namespace navu::tools {
 // values and the same observers; a registration outlives the object it was
 // made through. Initial values: the home directory from NAVU_HOME_DIR, else
 // the current directory; the use-plugin-directory flag from
-// NAVU_USE_PLUGIN_DIR read as a boolean, else true.
+// NAVU_USE_PLUGIN_DIR read as a boolean, else true. Safe to use from any
+// thread; the text basisHomeDir returns is the calling thread's own copy,
+// valid until that thread's next call.
 class NAVU_TOOLS_API NavuSettings : public navu::plugin2::iface::ISettings {
 public:
     NavuSettings();
@@ -25,14 +27,17 @@ public:
 
     // False for null or for an observer already registered.
     bool registerObserver(ChangeObserver* observer) const;
-    // False for an observer that is not registered.
+    // False for an observer that is not registered. Returns once no other
+    // thread is notifying the observer any more, so it may then be destroyed.
     bool cancelObserver(const ChangeObserver* observer) const;
 
     // Stores the home directory, then notifies (kind 3, "basis.home_dir").
     void setBasisHomeDir(const std::string& dir);
     // Stores the flag, then notifies (kind 3, "basis.use_plugin_dir").
     void setBasisUsePluginDir(bool use);
-    // Sends one notification to every registered observer, in registration order.
+    // Sends one notification to every registered observer, in registration
+    // order, on the calling thread and without holding a lock, so observers
+    // may read and change settings.
     void notifyObservers(int changeType, const std::string& key) const;
 };
 

@@ -5,9 +5,28 @@
 
 #include <new>
 
+#include "toolkit/RunningCode.h"
 #include "toolkit/detail/LibraryLoader.h"
 
 namespace navu::tools {
+
+namespace {
+
+// Trivially destructible, so that it is still there while the statics of
+// the process are torn down and libraries are unloaded.
+thread_local int loaderCallsOnThisThread = 0;
+
+class LoaderCall {
+public:
+    LoaderCall() { ++loaderCallsOnThisThread; }
+    ~LoaderCall() { --loaderCallsOnThisThread; }
+    LoaderCall(const LoaderCall&) = delete;
+    LoaderCall& operator=(const LoaderCall&) = delete;
+};
+
+}  // namespace
+
+bool isLoaderRunningOnThisThread() { return loaderCallsOnThisThread > 0; }
 
 SharedLib::SharedLib(const std::string& path, bool loadNow) : path(path) {
     if (loadNow) {
@@ -35,6 +54,7 @@ bool SharedLib::load() {
         return false;
     }
     fileChanged = false;
+    const LoaderCall loaderCall;
     handle = detail::openLibrary(path, loadedFile, fileChanged, lastError);
     return handle != nullptr;
 }
@@ -43,8 +63,11 @@ bool SharedLib::unload() {
     if (handle == nullptr) {
         return true;
     }
-    if (!detail::closeLibrary(handle, path, lastError)) {
-        return false;
+    {
+        const LoaderCall loaderCall;
+        if (!detail::closeLibrary(handle, path, lastError)) {
+            return false;
+        }
     }
     handle = nullptr;
     // A library loaded again may lie elsewhere; an unloaded one keeps no cache.

@@ -1,19 +1,79 @@
 #include "plugin2/detail/ServiceAnchor.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "plugin2/RegexPluginServiceDescription.h"
+#include "plugin2/detail/LibraryLock.h"
+#include "plugin2/iface/PluginEntryPoints.h"
+#include "toolkit/RunningCode.h"
 
 namespace navu::plugin2::detail {
 
 namespace {
 
+using navu::tools::SharedLib;
+
 // Never destroyed: the last service of a plugin may be deleted during the
 // destruction of statics, after this library's own statics are gone. What is
 // still listed when the process ends stays mapped until then.
-std::vector<std::unique_ptr<navu::tools::SharedLib>>& librariesToUnload() {
-    static auto* const libraries = new std::vector<std::unique_ptr<navu::tools::SharedLib>>();
+std::vector<std::unique_ptr<SharedLib>>& librariesToUnload() {
+    static auto* const libraries = new std::vector<std::unique_ptr<SharedLib>>();
     return *libraries;
+}
+
+// The anchors one thread keeps after deleting services. Heap objects listed
+// in allKeptAnchors, so that a library waiting to be unloaded can ask every
+// thread to look at its stack.
+struct KeptAnchors {
+    std::vector<std::shared_ptr<ServiceAnchor>> anchors;
+    // Set when one of them keeps a library mapped for the threads.
+    bool lookAtStack = false;
+};
+
+std::vector<KeptAnchors*>& allKeptAnchors() {
+    static auto* const lists = new std::vector<KeptAnchors*>();
+    return *lists;
+}
+
+// Trivially destructible, so that both stay readable while the thread's
+// other objects and the statics of the process are destroyed.
+thread_local KeptAnchors* keptByThisThread = nullptr;
+thread_local bool threadIsEnding = false;
+
+// Gives up what the thread kept when it ends.
+class ThreadEnd {
+public:
+    ThreadEnd() = default;
+    ThreadEnd(const ThreadEnd&) = delete;
+    ThreadEnd& operator=(const ThreadEnd&) = delete;
+    ~ThreadEnd() {
+        const LibraryLock lock(libraryMutex());
+        threadIsEnding = true;
+        KeptAnchors* kept = keptByThisThread;
+        if (kept == nullptr) {
+            return;
+        }
+        keptByThisThread = nullptr;
+        std::vector<KeptAnchors*>& lists = allKeptAnchors();
+        lists.erase(std::remove(lists.begin(), lists.end(), kept), lists.end());
+        for (std::shared_ptr<ServiceAnchor>& anchor : kept->anchors) {
+            releaseAnchor(anchor);
+        }
+        delete kept;
+    }
+};
+
+thread_local ThreadEnd threadEnd;
+
+void askThreadsToLookAtTheirStacks(const ServiceAnchor* anchor) {
+    for (KeptAnchors* kept : allKeptAnchors()) {
+        for (const std::shared_ptr<ServiceAnchor>& held : kept->anchors) {
+            if (held.get() == anchor) {
+                kept->lookAtStack = true;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -22,23 +82,106 @@ ServiceAnchor::~ServiceAnchor() {
     for (RegexPluginServiceDescription* description : orphanedDescriptions) {
         delete description;
     }
-    if (orphanedLibrary) {
-        librariesToUnload().push_back(std::move(orphanedLibrary));
-    }
+    unloadLater(std::move(orphanedLibrary));
+    unloadLater(std::move(mappedForThreads));
 }
 
-void ServiceAnchor::adopt(std::list<RegexPluginServiceDescription*> descriptions,
-                          std::unique_ptr<navu::tools::SharedLib> library) {
+void ServiceAnchor::adopt(std::list<RegexPluginServiceDescription*> descriptions, std::unique_ptr<SharedLib> library) {
     for (RegexPluginServiceDescription* description : descriptions) {
         description->setPlugin(nullptr);
     }
     orphanedDescriptions.splice(orphanedDescriptions.end(), descriptions);
     orphanedLibrary = std::move(library);
+    recordAlive = false;
+    askThreadsToLookAtTheirStacks(this);
 }
 
-void unloadOrphanedLibraries() { librariesToUnload().clear(); }
+void ServiceAnchor::keepMapped(const SharedLib& library) {
+    if (mappedForThreads || !library.isLoaded()) {
+        return;
+    }
+    // The loader counts a second handle on a mapped library; it runs nothing.
+    mappedForThreads = std::make_unique<SharedLib>(library.getName(), true);
+    askThreadsToLookAtTheirStacks(this);
+}
 
-void unloadLater(std::unique_ptr<navu::tools::SharedLib> library) {
+const SharedLib* ServiceAnchor::libraryKeptForThreads() const {
+    if (mappedForThreads) {
+        return mappedForThreads.get();
+    }
+    return orphanedLibrary && orphanedLibrary->isLoaded() ? orphanedLibrary.get() : nullptr;
+}
+
+void releaseAnchor(std::shared_ptr<ServiceAnchor>& anchor) {
+    if (!anchor) {
+        return;
+    }
+    const long holdersBesidesTheRecord = anchor.use_count() - (anchor->recordAlive ? 1 : 0);
+    if (holdersBesidesTheRecord == 1 && anchor->recordAlive) {
+        unloadLater(std::move(anchor->mappedForThreads));
+    }
+    anchor.reset();
+}
+
+void keepAnchorForThisThread(std::shared_ptr<ServiceAnchor> anchor) {
+    if (!anchor) {
+        return;
+    }
+    if (threadIsEnding) {
+        releaseAnchor(anchor);
+        return;
+    }
+    if (keptByThisThread == nullptr) {
+        auto kept = std::make_unique<KeptAnchors>();
+        allKeptAnchors().push_back(kept.get());
+        keptByThisThread = kept.release();
+        static_cast<void>(&threadEnd);  // gives the thread's list back when the thread ends
+    }
+    KeptAnchors& kept = *keptByThisThread;
+    for (const std::shared_ptr<ServiceAnchor>& held : kept.anchors) {
+        if (held == anchor) {
+            releaseAnchor(anchor);
+            return;
+        }
+    }
+    if (anchor->libraryKeptForThreads() != nullptr) {
+        kept.lookAtStack = true;
+    }
+    kept.anchors.push_back(std::move(anchor));
+}
+
+void releaseAnchorsThisThreadLeft() {
+    KeptAnchors* kept = keptByThisThread;
+    if (kept == nullptr || !kept->lookAtStack) {
+        return;
+    }
+    kept->lookAtStack = false;
+    for (auto it = kept->anchors.begin(); it != kept->anchors.end();) {
+        const SharedLib* library = (*it)->libraryKeptForThreads();
+        if (library == nullptr) {
+            ++it;
+            continue;
+        }
+        // Every plugin exports this entry point, so it names the library's code.
+        const void* code = library->getSymbol(iface::kGetTypesFunctionName);
+        if (code == nullptr || navu::tools::isModuleOnThisThreadsStack(code)) {
+            kept->lookAtStack = true;
+            ++it;
+            continue;
+        }
+        releaseAnchor(*it);
+        it = kept->anchors.erase(it);
+    }
+}
+
+void unloadOrphanedLibraries() {
+    // Unloading runs the libraries' static destructors, which may hand
+    // libraries to this list again.
+    std::vector<std::unique_ptr<SharedLib>> unloading;
+    unloading.swap(librariesToUnload());
+}
+
+void unloadLater(std::unique_ptr<SharedLib> library) {
     if (library) {
         librariesToUnload().push_back(std::move(library));
     }

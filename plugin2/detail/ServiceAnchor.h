@@ -11,10 +11,14 @@ class RegexPluginServiceDescription;
 
 namespace navu::plugin2::detail {
 
-// Shared by a plugin record and every regex service built on it. When the
-// record is destroyed while services are alive, its descriptions and its
-// library handle move here, so that those services can still be used and
-// deleted; the last one to go hands the library to the deferred unload.
+// Shared by a plugin record, every regex service built on it, and every
+// thread that may still run the plugin's code after deleting such a service.
+// When the record is destroyed while the anchor is held elsewhere, its
+// descriptions and its library handle move here, so that those services can
+// still be used and deleted; when the record unloads its library while only
+// threads hold the anchor, the anchor keeps the library mapped. The last
+// holder hands what the anchor keeps to the deferred unload. Used under the
+// library lock only.
 class ServiceAnchor {
 public:
     ServiceAnchor() = default;
@@ -24,16 +28,40 @@ public:
 
     // Takes over what a destroyed record leaves behind.
     void adopt(std::list<RegexPluginServiceDescription*> descriptions, std::unique_ptr<navu::tools::SharedLib> library);
+    // Keeps the loaded `library` mapped after its handle unloads it, with a
+    // second reference of the loader, until no thread holds the anchor.
+    void keepMapped(const navu::tools::SharedLib& library);
+
+    // What the anchor keeps mapped only for the threads that hold it: the
+    // library of a destroyed record or one its record unloaded. Null when
+    // it keeps nothing mapped.
+    const navu::tools::SharedLib* libraryKeptForThreads() const;
 
 private:
+    friend void releaseAnchor(std::shared_ptr<ServiceAnchor>& anchor);
+
     std::list<RegexPluginServiceDescription*> orphanedDescriptions;  // owned
     std::unique_ptr<navu::tools::SharedLib> orphanedLibrary;
+    std::unique_ptr<navu::tools::SharedLib> mappedForThreads;
+    bool recordAlive = true;
 };
 
-// Unloads the libraries whose last service is gone and those handed to
-// unloadLater. Called only where no plugin code can be on the call stack: the
-// last service is deleted from within its plugin's own code, so its library
-// must outlive that call.
+// Gives up one hold on `anchor` and leaves it null; where only the record
+// holds it afterwards, the library it kept mapped goes to the deferred
+// unload.
+void releaseAnchor(std::shared_ptr<ServiceAnchor>& anchor);
+
+// Called where a regex service is deleted: the deleting thread may go on
+// running code of the plugin's library (the rest of the service's
+// destructor), so it keeps the anchor until it is seen outside that code.
+void keepAnchorForThisThread(std::shared_ptr<ServiceAnchor> anchor);
+
+// Gives up the anchors this thread kept whose libraries wait to be unloaded
+// and whose code is no longer on its stack. Cheap when nothing waits.
+void releaseAnchorsThisThreadLeft();
+
+// Unloads the libraries handed to the deferred unload. Called where an
+// outermost operation of the library begins or ends.
 void unloadOrphanedLibraries();
 
 // Leaves `library` loaded until the next unloadOrphanedLibraries: for a
