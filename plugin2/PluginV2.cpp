@@ -275,7 +275,10 @@ bool PluginV2::unloadLib() {
     }
     if (serviceAnchor && serviceAnchor.use_count() > 1) {
         // Threads that deleted the last services may still run the library's code.
-        serviceAnchor->keepMapped(*sharedLib);
+        detail::releaseAnchorThisThreadLeft(serviceAnchor.get(), *sharedLib);
+        if (serviceAnchor.use_count() > 1) {
+            serviceAnchor->keepMapped(*sharedLib);
+        }
     }
     if (!onUnloadFuncName.empty()) {
         auto onUnload = detail::functionSymbol<iface::NavuPluginLifecycleFunction>(*sharedLib, onUnloadFuncName);

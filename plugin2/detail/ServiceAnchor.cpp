@@ -150,6 +150,32 @@ void keepAnchorForThisThread(std::shared_ptr<ServiceAnchor> anchor) {
     kept.anchors.push_back(std::move(anchor));
 }
 
+namespace {
+
+bool isLibraryOnThisThreadsStack(const SharedLib& library) {
+    // Every plugin exports this entry point, so it names the library's code.
+    const void* code = library.getSymbol(iface::kGetTypesFunctionName);
+    return code == nullptr || navu::tools::isModuleOnThisThreadsStack(code);
+}
+
+}  // namespace
+
+void releaseAnchorThisThreadLeft(const ServiceAnchor* anchor, const SharedLib& library) {
+    KeptAnchors* kept = keptByThisThread;
+    if (kept == nullptr) {
+        return;
+    }
+    for (auto it = kept->anchors.begin(); it != kept->anchors.end(); ++it) {
+        if (it->get() == anchor) {
+            if (!isLibraryOnThisThreadsStack(library)) {
+                releaseAnchor(*it);
+                kept->anchors.erase(it);
+            }
+            return;
+        }
+    }
+}
+
 void releaseAnchorsThisThreadLeft() {
     KeptAnchors* kept = keptByThisThread;
     if (kept == nullptr || !kept->lookAtStack) {
@@ -162,9 +188,7 @@ void releaseAnchorsThisThreadLeft() {
             ++it;
             continue;
         }
-        // Every plugin exports this entry point, so it names the library's code.
-        const void* code = library->getSymbol(iface::kGetTypesFunctionName);
-        if (code == nullptr || navu::tools::isModuleOnThisThreadsStack(code)) {
+        if (isLibraryOnThisThreadsStack(*library)) {
             kept->lookAtStack = true;
             ++it;
             continue;

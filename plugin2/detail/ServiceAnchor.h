@@ -60,6 +60,10 @@ void keepAnchorForThisThread(std::shared_ptr<ServiceAnchor> anchor);
 // and whose code is no longer on its stack. Cheap when nothing waits.
 void releaseAnchorsThisThreadLeft();
 
+// Gives up this thread's hold on `anchor`, whose record is about to unload
+// `library`, unless the library's code is on the thread's stack.
+void releaseAnchorThisThreadLeft(const ServiceAnchor* anchor, const navu::tools::SharedLib& library);
+
 // Unloads the libraries handed to the deferred unload. Called where an
 // outermost operation of the library begins or ends.
 void unloadOrphanedLibraries();
