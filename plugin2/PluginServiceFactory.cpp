@@ -256,6 +256,7 @@ PluginServiceFactory::~PluginServiceFactory() {
     delete pluginManager;
     const detail::LibraryLock lock(detail::libraryMutex());
     pluginManager = nullptr;
+    detail::releaseAnchorsOfEveryThread();
     detail::unloadOrphanedLibraries();
     entriesByPlugin.clear();
     serviceMap.clear();

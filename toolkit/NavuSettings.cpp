@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 #include <system_error>
@@ -66,7 +67,10 @@ std::string initialHomeDir() {
 // static objects of other libraries are destroyed.
 struct SettingsStore {
     std::mutex mutex;
-    std::string homeDir = initialHomeDir();
+    // Every home directory the process has had, so that the reference
+    // basisHomeDir returns stays valid while another thread sets a new one.
+    std::set<std::string> homeDirsSet;
+    const std::string* homeDir = &*homeDirsSet.insert(initialHomeDir()).first;
     bool usePluginDir = readBoolean(std::getenv("NAVU_USE_PLUGIN_DIR"), true);
     std::vector<ChangeObserver*> observers;
     // The observers a thread is notifying right now, once per notification.
@@ -119,12 +123,8 @@ NavuSettings::~NavuSettings() = default;
 
 const std::string& NavuSettings::basisHomeDir() const {
     SettingsStore& settings = store();
-    // A copy per thread: another thread may set the directory while the
-    // caller reads what the reference shows.
-    thread_local std::string homeDirSeenByThisThread;
     const std::lock_guard<std::mutex> lock(settings.mutex);
-    homeDirSeenByThisThread = settings.homeDir;
-    return homeDirSeenByThisThread;
+    return *settings.homeDir;
 }
 
 bool NavuSettings::basisUsePluginDir() const {
@@ -136,14 +136,14 @@ bool NavuSettings::basisUsePluginDir() const {
 std::string NavuSettings::basisPluginDir() const {
     SettingsStore& settings = store();
     const std::lock_guard<std::mutex> lock(settings.mutex);
-    return settings.usePluginDir ? concatPath(settings.homeDir, "plugins2") : settings.homeDir;
+    return settings.usePluginDir ? concatPath(*settings.homeDir, "plugins2") : *settings.homeDir;
 }
 
 bool NavuSettings::getSetting(const std::string& key, std::string& value) const {
     SettingsStore& settings = store();
     const std::lock_guard<std::mutex> lock(settings.mutex);
     if (key == homeDirKey) {
-        value = settings.homeDir;
+        value = *settings.homeDir;
         return true;
     }
     if (key == usePluginDirKey) {
@@ -181,7 +181,7 @@ void NavuSettings::setBasisHomeDir(const std::string& dir) {
     {
         SettingsStore& settings = store();
         const std::lock_guard<std::mutex> lock(settings.mutex);
-        settings.homeDir = dir;
+        settings.homeDir = &*settings.homeDirsSet.insert(dir).first;
     }
     notifyObservers(changedValue, homeDirKey);
 }

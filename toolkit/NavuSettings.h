@@ -13,8 +13,8 @@ namespace navu::tools {
 // made through. Initial values: the home directory from NAVU_HOME_DIR, else
 // the current directory; the use-plugin-directory flag from
 // NAVU_USE_PLUGIN_DIR read as a boolean, else true. Safe to use from any
-// thread; the text basisHomeDir returns is the calling thread's own copy,
-// valid until that thread's next call.
+// thread; the text basisHomeDir returns stays valid for the life of the
+// process, also when another thread sets a new home directory.
 class NAVU_TOOLS_API NavuSettings : public navu::plugin2::iface::ISettings {
 public:
     NavuSettings();

@@ -36,35 +36,11 @@ std::vector<KeptAnchors*>& allKeptAnchors() {
     return *lists;
 }
 
-// Trivially destructible, so that both stay readable while the thread's
-// other objects and the statics of the process are destroyed.
+// Trivially destructible, so that it stays readable while the statics of the
+// process are destroyed, and so that the library registers nothing for the
+// end of a thread. What a thread that has ended kept is given up when the
+// factory is destroyed.
 thread_local KeptAnchors* keptByThisThread = nullptr;
-thread_local bool threadIsEnding = false;
-
-// Gives up what the thread kept when it ends.
-class ThreadEnd {
-public:
-    ThreadEnd() = default;
-    ThreadEnd(const ThreadEnd&) = delete;
-    ThreadEnd& operator=(const ThreadEnd&) = delete;
-    ~ThreadEnd() {
-        const LibraryLock lock(libraryMutex());
-        threadIsEnding = true;
-        KeptAnchors* kept = keptByThisThread;
-        if (kept == nullptr) {
-            return;
-        }
-        keptByThisThread = nullptr;
-        std::vector<KeptAnchors*>& lists = allKeptAnchors();
-        lists.erase(std::remove(lists.begin(), lists.end(), kept), lists.end());
-        for (std::shared_ptr<ServiceAnchor>& anchor : kept->anchors) {
-            releaseAnchor(anchor);
-        }
-        delete kept;
-    }
-};
-
-thread_local ThreadEnd threadEnd;
 
 void askThreadsToLookAtTheirStacks(const ServiceAnchor* anchor) {
     for (KeptAnchors* kept : allKeptAnchors()) {
@@ -127,15 +103,10 @@ void keepAnchorForThisThread(std::shared_ptr<ServiceAnchor> anchor) {
     if (!anchor) {
         return;
     }
-    if (threadIsEnding) {
-        releaseAnchor(anchor);
-        return;
-    }
     if (keptByThisThread == nullptr) {
         auto kept = std::make_unique<KeptAnchors>();
         allKeptAnchors().push_back(kept.get());
         keptByThisThread = kept.release();
-        static_cast<void>(&threadEnd);  // gives the thread's list back when the thread ends
     }
     KeptAnchors& kept = *keptByThisThread;
     for (const std::shared_ptr<ServiceAnchor>& held : kept.anchors) {
@@ -195,6 +166,16 @@ void releaseAnchorsThisThreadLeft() {
         }
         releaseAnchor(*it);
         it = kept->anchors.erase(it);
+    }
+}
+
+void releaseAnchorsOfEveryThread() {
+    for (KeptAnchors* kept : allKeptAnchors()) {
+        for (std::shared_ptr<ServiceAnchor>& anchor : kept->anchors) {
+            releaseAnchor(anchor);
+        }
+        kept->anchors.clear();
+        kept->lookAtStack = false;
     }
 }
 

@@ -64,6 +64,10 @@ void releaseAnchorsThisThreadLeft();
 // `library`, unless the library's code is on the thread's stack.
 void releaseAnchorThisThreadLeft(const ServiceAnchor* anchor, const navu::tools::SharedLib& library);
 
+// Gives up what every thread kept, also threads that have ended: for the
+// destruction of the factory, when no thread runs plugin code any more.
+void releaseAnchorsOfEveryThread();
+
 // Unloads the libraries handed to the deferred unload. Called where an
 // outermost operation of the library begins or ends.
 void unloadOrphanedLibraries();
