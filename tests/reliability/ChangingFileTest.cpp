@@ -45,7 +45,8 @@ protected:
     }
 
     static std::string servingPlugin() {
-        std::unique_ptr<ISelectListService> service(PluginServiceFactory::createService<ISelectListService>("ESt_2025"));
+        std::unique_ptr<ISelectListService> service(
+            PluginServiceFactory::createService<ISelectListService>("ESt_2025"));
         return service ? service->getEntries("Land").front() : std::string("none");
     }
 
@@ -71,14 +72,18 @@ struct Replacement {
     bool usedAndUnloadedBefore;
 };
 
-void PrintTo(const Replacement& replacement, std::ostream* stream) { *stream << replacement.name; }
+void PrintTo(const Replacement& replacement, std::ostream* stream) {
+    *stream << replacement.name;
+}
 
 class RefusedBuildRenamedOver : public ChangingPluginFile, public ::testing::WithParamInterface<Replacement> {};
 
 INSTANTIATE_TEST_SUITE_P(Moments, RefusedBuildRenamedOver,
                          ::testing::Values(Replacement{"BeforeTheFirstUse", false},
                                            Replacement{"AfterAUseAndAnUnload", true}),
-                         [](const ::testing::TestParamInfo<Replacement>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Replacement>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A build with product version 1.0.0.0 is one the registration refuses; put
 // in the place of a registered plugin, it must not be loaded for a use.
@@ -129,7 +134,9 @@ struct FifoMoment {
     bool registeredBefore;
 };
 
-void PrintTo(const FifoMoment& moment, std::ostream* stream) { *stream << moment.name; }
+void PrintTo(const FifoMoment& moment, std::ostream* stream) {
+    *stream << moment.name;
+}
 
 class FifoInPlaceOfPlugin : public ChangingPluginFile, public ::testing::WithParamInterface<FifoMoment> {};
 
@@ -149,11 +156,11 @@ TEST_P(FifoInPlaceOfPlugin, IsRefusedWithoutBlockingAndTheNextCandidateServes) {
 
     EXPECT_EQ(servingPlugin(), "checkGoodFallback");
 
-    EXPECT_THAT(log.lines(),
-                Contains(GetParam().registeredBefore
-                             ? changedMessage(replaced)
-                             : LogLine{3, "Die Bibliothek \"" + replaced + "\" konnte nicht geladen werden: " + replaced +
-                                              ": Keine regulaere Datei, sie wird nicht geladen"}));
+    EXPECT_THAT(log.lines(), Contains(GetParam().registeredBefore
+                                          ? changedMessage(replaced)
+                                          : LogLine{3, "Die Bibliothek \"" + replaced +
+                                                           "\" konnte nicht geladen werden: " + replaced +
+                                                           ": Keine regulaere Datei, sie wird nicht geladen"}));
 }
 
 #endif

@@ -50,7 +50,9 @@ struct Crafted {
     std::string reason;
 };
 
-void PrintTo(const Crafted& crafted, std::ostream* stream) { *stream << crafted.name; }
+void PrintTo(const Crafted& crafted, std::ostream* stream) {
+    *stream << crafted.name;
+}
 
 Elf64_Phdr& writableSegment(ElfPluginEdit& plugin) {
     for (Elf64_Phdr& segment : plugin.segments()) {
@@ -132,11 +134,10 @@ const Crafted kCraftedFiles[] = {
      "Die Datei hat mehr als ein TLS-Segment"},
     {"ThreadLocalAlignmentNoPowerOfTwo", [](ElfPluginEdit& plugin) { spareSegmentAs(plugin, PT_TLS).p_align = 24; },
      kInvalidThreadLocal},
-    {"ThreadLocalAlignmentAbovePage",
-     [](ElfPluginEdit& plugin) { spareSegmentAs(plugin, PT_TLS).p_align = 1 << 20; }, kInvalidThreadLocal},
-    {"ThreadLocalDataHuge",
-     [](ElfPluginEdit& plugin) { spareSegmentAs(plugin, PT_TLS).p_memsz = Elf64_Xword{1} << 40; },
+    {"ThreadLocalAlignmentAbovePage", [](ElfPluginEdit& plugin) { spareSegmentAs(plugin, PT_TLS).p_align = 1 << 20; },
      kInvalidThreadLocal},
+    {"ThreadLocalDataHuge",
+     [](ElfPluginEdit& plugin) { spareSegmentAs(plugin, PT_TLS).p_memsz = Elf64_Xword{1} << 40; }, kInvalidThreadLocal},
     {"ThreadLocalImageOutsideTheFile",
      [](ElfPluginEdit& plugin) {
          Elf64_Phdr& tls = spareSegmentAs(plugin, PT_TLS);
@@ -180,7 +181,9 @@ const Crafted kCraftedFiles[] = {
      "Tabelle DT_STRTAB liegt nicht in einem ladbaren Segment"},
     // Behind the file part of a segment the image holds zeros, not the table.
     {"RelocationsBehindTheFilePart",
-     [](ElfPluginEdit& plugin) { plugin.entry(DT_RELA).d_un.d_ptr = writableSegment(plugin).p_vaddr + writableSegment(plugin).p_filesz; },
+     [](ElfPluginEdit& plugin) {
+         plugin.entry(DT_RELA).d_un.d_ptr = writableSegment(plugin).p_vaddr + writableSegment(plugin).p_filesz;
+     },
      "Tabelle DT_RELA liegt nicht in einem ladbaren Segment"},
     {"SymbolTableOutsideTheImage", [](ElfPluginEdit& plugin) { plugin.entry(DT_SYMTAB).d_un.d_ptr = kUnmapped; },
      "Tabelle DT_SYMTAB liegt nicht in einem ladbaren Segment"},
@@ -234,7 +237,8 @@ TEST_P(CraftedLibrary, IsRefusedWithItsReasonBeforeTheLoaderSeesIt) {
 // What the edits leave alone loads, so each row above breaks its rule only.
 TEST(CraftedLibraryUnchanged, LoadsAndServes) {
     navutest::PluginTree tree;
-    const std::string path = tree.addFile("checkCrafted.dll", navutest::editedPlugin("checkGood", [](ElfPluginEdit&) {}));
+    const std::string path =
+        tree.addFile("checkCrafted.dll", navutest::editedPlugin("checkGood", [](ElfPluginEdit&) {}));
     navu::tools::SharedLib library(path, false);
 
     ASSERT_TRUE(library.load()) << library.getLastError();

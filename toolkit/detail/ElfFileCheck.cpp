@@ -187,7 +187,8 @@ std::string checkSegments(const std::vector<typename Elf::Segment>& segments, co
                 if (segment.p_filesz > segment.p_memsz) {
                     return "Ladbares Segment ist in der Datei groesser als im Speicher";
                 }
-                if (segment.p_memsz > Elf::addressSpaceEnd || segment.p_vaddr > Elf::addressSpaceEnd - segment.p_memsz) {
+                if (segment.p_memsz > Elf::addressSpaceEnd ||
+                    segment.p_vaddr > Elf::addressSpaceEnd - segment.p_memsz) {
                     return "Ladbares Segment liegt ausserhalb des Adressraums";
                 }
                 if (segment.p_vaddr < previousAddress) {
@@ -278,58 +279,99 @@ struct DynamicEntries {
 private:
     Entry* entryFor(std::int64_t tag) {
         switch (tag) {
-            case DT_SYMTAB: return &symbolTable;
-            case DT_STRTAB: return &stringTable;
-            case DT_STRSZ: return &stringTableSize;
-            case DT_HASH: return &hashTable;
-            case DT_GNU_HASH: return &gnuHashTable;
-            case DT_SYMENT: return &symbolEntrySize;
-            case DT_RELA: return &rela;
-            case DT_RELASZ: return &relaSize;
-            case DT_RELAENT: return &relaEntrySize;
-            case DT_REL: return &rel;
-            case DT_RELSZ: return &relSize;
-            case DT_RELENT: return &relEntrySize;
-            case DT_RELR: return &relr;
-            case DT_RELRSZ: return &relrSize;
-            case DT_RELRENT: return &relrEntrySize;
-            case DT_JMPREL: return &pltRelocations;
-            case DT_PLTRELSZ: return &pltRelocationsSize;
-            case DT_PLTREL: return &pltRelocationKind;
-            case DT_INIT_ARRAY: return &initArray;
-            case DT_INIT_ARRAYSZ: return &initArraySize;
-            case DT_FINI_ARRAY: return &finiArray;
-            case DT_FINI_ARRAYSZ: return &finiArraySize;
-            case DT_PREINIT_ARRAY: return &preinitArray;
-            case DT_PREINIT_ARRAYSZ: return &preinitArraySize;
-            case DT_INIT: return &init;
-            case DT_FINI: return &fini;
-            case DT_VERSYM: return &versionSymbols;
-            case DT_VERDEF: return &versionDefinitions;
-            case DT_VERNEED: return &versionNeeds;
-            default: return nullptr;
+            case DT_SYMTAB:
+                return &symbolTable;
+            case DT_STRTAB:
+                return &stringTable;
+            case DT_STRSZ:
+                return &stringTableSize;
+            case DT_HASH:
+                return &hashTable;
+            case DT_GNU_HASH:
+                return &gnuHashTable;
+            case DT_SYMENT:
+                return &symbolEntrySize;
+            case DT_RELA:
+                return &rela;
+            case DT_RELASZ:
+                return &relaSize;
+            case DT_RELAENT:
+                return &relaEntrySize;
+            case DT_REL:
+                return &rel;
+            case DT_RELSZ:
+                return &relSize;
+            case DT_RELENT:
+                return &relEntrySize;
+            case DT_RELR:
+                return &relr;
+            case DT_RELRSZ:
+                return &relrSize;
+            case DT_RELRENT:
+                return &relrEntrySize;
+            case DT_JMPREL:
+                return &pltRelocations;
+            case DT_PLTRELSZ:
+                return &pltRelocationsSize;
+            case DT_PLTREL:
+                return &pltRelocationKind;
+            case DT_INIT_ARRAY:
+                return &initArray;
+            case DT_INIT_ARRAYSZ:
+                return &initArraySize;
+            case DT_FINI_ARRAY:
+                return &finiArray;
+            case DT_FINI_ARRAYSZ:
+                return &finiArraySize;
+            case DT_PREINIT_ARRAY:
+                return &preinitArray;
+            case DT_PREINIT_ARRAYSZ:
+                return &preinitArraySize;
+            case DT_INIT:
+                return &init;
+            case DT_FINI:
+                return &fini;
+            case DT_VERSYM:
+                return &versionSymbols;
+            case DT_VERDEF:
+                return &versionDefinitions;
+            case DT_VERNEED:
+                return &versionNeeds;
+            default:
+                return nullptr;
         }
     }
 
     static const char* stringTagName(std::int64_t tag) {
         switch (tag) {
-            case DT_NEEDED: return "DT_NEEDED";
-            case DT_SONAME: return "DT_SONAME";
-            case DT_RPATH: return "DT_RPATH";
-            case DT_RUNPATH: return "DT_RUNPATH";
-            case DT_AUXILIARY: return "DT_AUXILIARY";
-            case DT_FILTER: return "DT_FILTER";
-            case DT_CONFIG: return "DT_CONFIG";
-            case DT_DEPAUDIT: return "DT_DEPAUDIT";
-            case DT_AUDIT: return "DT_AUDIT";
-            default: return nullptr;
+            case DT_NEEDED:
+                return "DT_NEEDED";
+            case DT_SONAME:
+                return "DT_SONAME";
+            case DT_RPATH:
+                return "DT_RPATH";
+            case DT_RUNPATH:
+                return "DT_RUNPATH";
+            case DT_AUXILIARY:
+                return "DT_AUXILIARY";
+            case DT_FILTER:
+                return "DT_FILTER";
+            case DT_CONFIG:
+                return "DT_CONFIG";
+            case DT_DEPAUDIT:
+                return "DT_DEPAUDIT";
+            case DT_AUDIT:
+                return "DT_AUDIT";
+            default:
+                return nullptr;
         }
     }
 };
 
 // Reads the dynamic entries up to DT_NULL; false when the segment ends first.
 template <class Elf>
-bool readDynamicEntries(const FileStart& file, std::uint64_t offset, std::uint64_t segmentSize, DynamicEntries& entries) {
+bool readDynamicEntries(const FileStart& file, std::uint64_t offset, std::uint64_t segmentSize,
+                        DynamicEntries& entries) {
     // Real libraries have a few dozen entries; a crafted size costs reads, not memory.
     typename Elf::Dynamic chunk[64];
     const std::uint64_t count = segmentSize / sizeof(typename Elf::Dynamic);
@@ -409,8 +451,7 @@ std::string checkDynamicEntries(const DynamicEntries& entries, const Image& imag
     };
     // The loader reads the tables from the file's image and walks the
     // arrays of functions in memory.
-    const auto checkTables = [&image](const SizedTable* begin, const SizedTable* end,
-                                      bool inFilePart) -> std::string {
+    const auto checkTables = [&image](const SizedTable* begin, const SizedTable* end, bool inFilePart) -> std::string {
         for (const SizedTable* table = begin; table != end; ++table) {
             if (table->table.present != table->size.present) {
                 return std::string("Tabelle ") + table->name + " und Groesse " + table->sizeName +
@@ -497,8 +538,7 @@ std::string checkElfFile(const FileStart& file) {
     // segment's file offset: read them where the address maps them from.
     const LoadableSegment* dynamicHolder = image.inFilePart(Range{dynamic.p_vaddr, dynamic.p_filesz}, PF_W);
     DynamicEntries entries;
-    if (!readDynamicEntries<Elf>(file, Image::fileOffset(*dynamicHolder, dynamic.p_vaddr), dynamic.p_filesz,
-                                 entries)) {
+    if (!readDynamicEntries<Elf>(file, Image::fileOffset(*dynamicHolder, dynamic.p_vaddr), dynamic.p_filesz, entries)) {
         return "Die dynamischen Eintraege enden nicht innerhalb ihres Segments";
     }
     return checkDynamicEntries<Elf>(entries, image, file);
@@ -507,8 +547,7 @@ std::string checkElfFile(const FileStart& file) {
 std::string checkOpenFile(int descriptor, std::uint64_t fileSize) {
     const FileStart file(descriptor, fileSize);
     unsigned char identification[EI_NIDENT] = {};
-    if (!file.copy(0, identification, sizeof identification) ||
-        std::memcmp(identification, ELFMAG, SELFMAG) != 0) {
+    if (!file.copy(0, identification, sizeof identification) || std::memcmp(identification, ELFMAG, SELFMAG) != 0) {
         return std::string();
     }
     const unsigned char hostByteOrder = BYTE_ORDER == LITTLE_ENDIAN ? ELFDATA2LSB : ELFDATA2MSB;
