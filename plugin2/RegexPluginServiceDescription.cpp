@@ -131,7 +131,10 @@ bool RegexPluginServiceDescription::checkCompetence(const std::string& key) cons
         return false;
     }
     // ".*" matches any rest of a key, so the engine could only agree.
-    return prefixDecides || engineFindsCompetent(*compiledRegex, key, regex, plugin);
+    if (prefixDecides) {
+        return detail::acceptsServiceKey(key);
+    }
+    return engineFindsCompetent(*compiledRegex, key, regex, plugin);
 }
 
 }  // namespace navu::plugin2

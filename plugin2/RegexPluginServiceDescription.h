@@ -38,8 +38,9 @@ public:
     void setPlugin(PluginV2* plugin);
 
     // True when the pattern matches the whole of `key`, letters in any case.
-    // A key that can be no service key (detail::acceptsServiceKey) is refused
-    // with a message. A check that exceeds the bounds of
+    // A key that can be no service key (detail::acceptsServiceKey) is not
+    // competent, and refused with a message once it begins as the pattern
+    // does. A check that exceeds the bounds of
     // detail::CompetencePattern answers false and logs once; from then on
     // every check of this description answers false.
     bool checkCompetence(const std::string& key) const;

@@ -58,8 +58,8 @@ void PrintTo(const ShapeCase& shape, std::ostream* stream) {
 
 const ShapeCase shapeCases[] = {
     {"literal", "abc", {"abc", "ABC", "abcd", "xabc", "ab", ""}},
-    {"prefixDotStar", "ESt_.*", {"est_", "ESt_a\nb", std::string("ESt_\0", 5), "ESt", "xESt_"}},
-    {"dotStar", ".*", {"", "a\nb", std::string("\0", 1)}},
+    {"prefixDotStar", "ESt_.*", {"est_", "ESt_a\nb", "ESt", "xESt_"}},
+    {"dotStar", ".*", {"", "a\nb"}},
     {"prefixDotPlus", "ESt_.+", {"ESt_", "ESt_1"}},
     {"starAfterLiteral", "abc*", {"ab", "abccc", "abd", "a"}},
     {"plusAfterLiteral", "abc+", {"abc", "ab", "abcc"}},
@@ -161,12 +161,16 @@ TEST(CompetenceCheck, KeyBeyondTheBoundIsRefusedWithoutMatchingOnASmallStack) {
         EXPECT_FALSE(description.checkCompetence("ESt_" + std::string(maxServiceKeyLength - 3, 'a')));
         EXPECT_EQ(CompetencePattern("ESt_.*").check(std::string("ESt_\0", 5)), CompetenceOutcome::keyRefused);
         EXPECT_TRUE(description.checkCompetence("ESt_a-b"));
+        const RegexPluginServiceDescription decidedByBeginning(NAVU_SELECTLIST_SERVICE, "f", "ESt_.*", "");
+        EXPECT_FALSE(decidedByBeginning.checkCompetence(std::string("ESt_\0", 5)));
     });
     EXPECT_THAT(log.lines(),
                 ElementsAre(LogLine{NAVU_LOG_ERROR, "Der Service-Schluessel wird abgelehnt: er ist 1000004 Zeichen "
                                                     "lang, erlaubt sind hoechstens 256."},
                             LogLine{NAVU_LOG_ERROR, "Der Service-Schluessel wird abgelehnt: er ist 257 Zeichen lang, "
-                                                    "erlaubt sind hoechstens 256."}));
+                                                    "erlaubt sind hoechstens 256."},
+                            LogLine{NAVU_LOG_ERROR, "Der Service-Schluessel wird abgelehnt: er enthaelt ein "
+                                                    "Nullzeichen."}));
 }
 
 TEST(CompetencePattern, TellsEachOutcome) {
