@@ -103,7 +103,9 @@ void checkSize(const std::string& text, const NumberText& number) {
     } catch (const boost::bad_lexical_cast&) {
         accepted = false;
     }
-    require(accepted == (number.isNumber && !number.negative && number.magnitude <= std::uint64_t{4294967295}),
+    // A signed zero is a zero, as toInteger reads it.
+    require(accepted == (number.isNumber && (!number.negative || number.magnitude == 0) &&
+                         number.magnitude <= std::uint64_t{4294967295}),
             "toSize accepts exactly the unsigned int texts");
     require(!accepted || value == number.magnitude, "toSize's value");
     require(navu::util::toSize(text, 17u) == (accepted ? value : 17u), "toSize with a default");
