@@ -169,6 +169,28 @@ TEST(PluginServiceFactory, DestroyedPluginTakesExactlyItsOwnEntriesInKeyOrder) {
               (std::vector<std::string>{"checkGoodNewer", "list"}));
 }
 
+// The search rejects candidates by their literal prefix ("ESt_" here) before
+// asking them, unless the check's trace is on; either way letters match in
+// any case and a key off the prefix finds nothing.
+TEST(PluginServiceFactory, LiteralPrefixOfAPatternMatchesLettersInAnyCaseWithTraceOnOrOff) {
+    PluginTree tree;
+    tree.addPlugin("checkGood", "plugins2/checkA.dll");
+    useHomeDir(tree.root());
+    PluginServiceFactory::getInstance()->getPluginManager().registerPlugins("");
+    for (const navu_log_level_t lowest : {NAVU_LOG_TRACE, NAVU_LOG_DEBUG}) {
+        LogCapture log{lowest};
+        for (const char* key : {"ESt_1", "est_1", "EST_2025_X"}) {
+            std::unique_ptr<ISelectListService> service(PluginServiceFactory::createService<ISelectListService>(key));
+            EXPECT_EQ(entriesOf(service.get()), (std::vector<std::string>{"checkGood", "list"}))
+                << key << " at level " << lowest;
+        }
+        for (const char* key : {"ESx_1", "ES", "xESt_1"}) {
+            EXPECT_EQ(PluginServiceFactory::createService<ISelectListService>(key), nullptr)
+                << key << " at level " << lowest;
+        }
+    }
+}
+
 TEST(PluginServiceFactory, TriesCompetentDescriptionsInKeyOrderUntilOneYieldsAService) {
     PluginTree tree;
     tree.addPlugin("checkPatternB", "plugins2/checkB.dll");
