@@ -39,6 +39,7 @@ const std::string kMissingTables = "Symboltabelle, Zeichenkettentabelle oder Has
 const std::string kDynamicMisplaced =
     "Das dynamische Segment liegt nicht ausgerichtet im beschreibbaren Dateiteil eines ladbaren Segments";
 const std::string kInvalidThreadLocal = "Das TLS-Segment ist ungueltig";
+const std::string kInvalidHash = "Die Hashtabelle reicht ueber ihr Segment hinaus oder hat keinen Bloom-Filter";
 const std::string kRelaPair = "Tabelle DT_RELA und Groesse DT_RELASZ stehen nicht beide in den dynamischen Eintraegen";
 
 // An address no segment of a test plugin comes near.
@@ -68,6 +69,20 @@ Elf64_Phdr& spareSegmentAs(ElfPluginEdit& plugin, std::uint32_t type) {
     Elf64_Phdr& spare = plugin.segment(PT_GNU_STACK);
     spare.p_type = type;
     return spare;
+}
+
+// Sets word `index` of the GNU hash table's header (buckets, first symbol,
+// Bloom filter words, Bloom shift) in the file's content.
+void setGnuHashHeaderWord(ElfPluginEdit& plugin, std::size_t index, Elf32_Word value) {
+    const Elf64_Addr address = plugin.entry(DT_GNU_HASH).d_un.d_ptr;
+    for (const Elf64_Phdr& segment : plugin.segments()) {
+        if (segment.p_type == PT_LOAD && address >= segment.p_vaddr && address < segment.p_vaddr + segment.p_filesz) {
+            const std::size_t offset = segment.p_offset + (address - segment.p_vaddr) + index * sizeof value;
+            std::memcpy(&plugin.content()[offset], &value, sizeof value);
+            return;
+        }
+    }
+    throw std::runtime_error("no GNU hash table in the file");
 }
 
 const Crafted kCraftedFiles[] = {
@@ -189,6 +204,9 @@ const Crafted kCraftedFiles[] = {
      "Tabelle DT_SYMTAB liegt nicht in einem ladbaren Segment"},
     {"HashTableOutsideTheImage", [](ElfPluginEdit& plugin) { plugin.entry(DT_GNU_HASH).d_un.d_ptr = kUnmapped; },
      "Tabelle DT_GNU_HASH liegt nicht in einem ladbaren Segment"},
+    {"GnuHashWithoutBloomFilter", [](ElfPluginEdit& plugin) { setGnuHashHeaderWord(plugin, 2, 0); }, kInvalidHash},
+    {"GnuHashBeyondItsSegment", [](ElfPluginEdit& plugin) { setGnuHashHeaderWord(plugin, 0, 0x1000000); },
+     kInvalidHash},
     {"VersionNeedsOutsideTheImage", [](ElfPluginEdit& plugin) { plugin.entry(DT_VERNEED).d_un.d_ptr = kUnmapped; },
      "Tabelle DT_VERNEED liegt nicht in einem ladbaren Segment"},
     {"InitArrayOutsideTheImage", [](ElfPluginEdit& plugin) { plugin.entry(DT_INIT_ARRAY).d_un.d_ptr = kUnmapped; },

@@ -399,6 +399,43 @@ struct SizedTable {
     std::uint64_t entrySize;
 };
 
+// The loader indexes the buckets, the chains and the Bloom filter by the
+// numbers in the tables' headers (no buckets means no symbols to it), which
+// lie in the first page of a real library: reading them costs no further
+// call as a rule.
+template <class Elf>
+bool hashTablesFit(const DynamicEntries& entries, const Image& image, const FileStart& file) {
+    const auto fits = [&image](std::uint64_t address, std::uint64_t size) {
+        return image.inFilePart(Range{address, size}, PF_R) != nullptr;
+    };
+    if (entries.gnuHashTable.present) {
+        const std::uint64_t address = entries.gnuHashTable.value;
+        Elf32_Word header[4] = {};  // buckets, first symbol, Bloom filter words, Bloom shift
+        if (!file.copy(Image::fileOffset(*image.inFilePart(Range{address, sizeof header}, PF_R), address), header,
+                       sizeof header)) {
+            return false;
+        }
+        const std::uint64_t size =
+            sizeof header + std::uint64_t{header[2]} * sizeof(typename Elf::Address) + std::uint64_t{header[0]} * 4;
+        if (header[2] == 0 || !fits(address, size)) {
+            return false;
+        }
+    }
+    if (entries.hashTable.present) {
+        const std::uint64_t address = entries.hashTable.value;
+        Elf32_Word header[2] = {};  // buckets, chains
+        if (!file.copy(Image::fileOffset(*image.inFilePart(Range{address, sizeof header}, PF_R), address), header,
+                       sizeof header)) {
+            return false;
+        }
+        const std::uint64_t size = (2 + std::uint64_t{header[0]} + header[1]) * sizeof(Elf32_Word);
+        if (!fits(address, size)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 template <class Elf>
 std::string checkDynamicEntries(const DynamicEntries& entries, const Image& image, const FileStart& file) {
     using Entry = DynamicEntries::Entry;
@@ -493,6 +530,9 @@ std::string checkDynamicEntries(const DynamicEntries& entries, const Image& imag
         if (table.entry.present && image.inFilePart(Range{table.entry.value, table.leastSize}, PF_R) == nullptr) {
             return std::string("Tabelle ") + table.name + " liegt nicht in einem ladbaren Segment";
         }
+    }
+    if (!hashTablesFit<Elf>(entries, image, file)) {
+        return "Die Hashtabelle reicht ueber ihr Segment hinaus oder hat keinen Bloom-Filter";
     }
     if (entries.init.present && image.inFilePart(Range{entries.init.value, 1}, PF_X) == nullptr) {
         return "DT_INIT zeigt nicht auf ausfuehrbaren Code";
