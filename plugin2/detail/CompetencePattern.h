@@ -25,8 +25,8 @@ constexpr std::uint32_t competenceCheckSteps = std::uint32_t{1} << 20;
 // Stack that one check may use below its caller's frame. The engine recurses
 // once per key character in a repeated group (about 210 bytes per character
 // for "ESt_(\w|-)*" in an optimised build, so a key of maxServiceKeyLength
-// needs about 54 KiB); instrumented builds have frames several times larger.
-#if defined(__SANITIZE_ADDRESS__)
+// needs about 54 KiB); the sanitizers' builds have frames several times larger.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr std::size_t competenceCheckStack = std::size_t{1024} * 1024;
 #else
 constexpr std::size_t competenceCheckStack = std::size_t{128} * 1024;

@@ -30,8 +30,10 @@ namespace {
 
 namespace xpressive = boost::xpressive;
 
-// Room for the test's own frames beside what one check may use.
-constexpr std::size_t stackBesideCheck = std::size_t{256} * 1024;
+// A thread stack that holds what one check may use, what it may run past its
+// bound until the next look at the stack, and the test's own frames; too
+// small for the runaway patterns below without the bound.
+constexpr std::size_t runawayThreadStack = 2 * competenceCheckStack + std::size_t{256} * 1024;
 
 bool engineMatches(const std::string& pattern, const std::string& key) {
     const xpressive::sregex plain = xpressive::sregex::compile(pattern, xpressive::regex_constants::icase);
@@ -133,8 +135,10 @@ const RunawayCase runawayCases[] = {
     {"overlappingAlternation", "(a|aa)*b", std::string(60, 'a')},
     {"nestedDotRepeat", "(.+)+.{2}!", std::string(40, 'x')},
     {"manyDotRepeats", ".*.*.*.*.*.*.{3}!", std::string(200, 'x')},
-    {"deeplyNestedDotGroup", "((((((((((((((((.))))))))))))))))*", std::string(maxServiceKeyLength, 'x')},
-    {"deeplyNestedWordGroup", "((((((((((((((((\\w))))))))))))))))*", std::string(maxServiceKeyLength, 'x')},
+    {"deeplyNestedDotGroup", "((((((((((((((((((((((((((((((((.))))))))))))))))))))))))))))))))*",
+     std::string(maxServiceKeyLength, 'x')},
+    {"deeplyNestedWordGroup", "((((((((((((((((((((((((((((((((\\w))))))))))))))))))))))))))))))))*",
+     std::string(maxServiceKeyLength, 'x')},
 };
 
 class Runaway : public ::testing::TestWithParam<RunawayCase> {};
@@ -144,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, Runaway, ::testing::ValuesIn(runawayCases));
 TEST_P(Runaway, CheckIsAbandonedOnceWithOneMessageAndThenSkipped) {
     const RunawayCase& runaway = GetParam();
     LogCapture log;
-    navutest::runOnThreadWithStack(competenceCheckStack + stackBesideCheck, [&] {
+    navutest::runOnThreadWithStack(runawayThreadStack, [&] {
         const RegexPluginServiceDescription description(NAVU_SELECTLIST_SERVICE, "f", runaway.pattern, "");
         EXPECT_FALSE(description.checkCompetence(runaway.key));
         EXPECT_FALSE(description.checkCompetence(runaway.key));
