@@ -1,0 +1,100 @@
+// Every operation of the library called back from every place where plugin
+// or observer code runs while the library is at work: one plugin whose call
+// site and call the case selects, and an observer of the test. Each case
+// drives the plugin through registration, a load for use, a service that
+// outlives a reset and is deleted after it, and an unload; the library must
+// come out of it working, without registering an entry under registration
+// again (memory checkers watch the rest).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "plugin2/IPlugin2Observer.h"
+#include "plugin2/PluginManager.h"
+#include "plugin2/PluginServiceFactory.h"
+#include "plugin2/PluginV2.h"
+#include "tests/host/HostFixtures.h"
+#include "tests/reliability/plugins/ReentrantCalls.h"
+#include "tests/support/PluginTree.h"
+#include "tests/support/TestPlatform.h"
+
+using navu::plugin2::PluginManager;
+using navu::plugin2::PluginServiceFactory;
+using navu::plugin2::PluginV2;
+using navu::plugin2::iface::ISelectListService;
+
+namespace {
+
+const char* const sites[] = {"staticConstructor", "staticDestructor", "getTypes",           "initialize",
+                             "onLoad",            "onUnload",         "factoryFunction",    "serviceDestructor",
+                             "observerInstantiated", "observerDestroyed"};
+const char* const calls[] = {"reset",       "homeDirChange",         "registerPlugins", "getInfos",
+                             "getNumberOfPlugins", "getVersions",    "unloadPluginLibraries", "createServed",
+                             "createUnserved"};
+
+// Calls back when the manager tells it about the re-entrant plugin.
+class CallingObserver : public navu::plugin2::IPlugin2Observer {
+public:
+    void pluginInstantiated(PluginV2* plugin) override {
+        if (plugin->getName() == "checkReentrant.dll") {
+            reentry::atSite("observerInstantiated");
+        }
+    }
+    void pluginDestroyed(PluginV2* plugin, bool) override {
+        if (plugin->getName() == "checkReentrant.dll") {
+            reentry::atSite("observerDestroyed");
+        }
+    }
+};
+
+std::vector<std::string> entriesOf(const ISelectListService* service) {
+    return service != nullptr ? service->getEntries("Land") : std::vector<std::string>{};
+}
+
+class ReentrantCall : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
+
+TEST_P(ReentrantCall, LeavesTheLibraryWorking) {
+    navutest::PluginTree tree;
+    tree.addPlugin("commonData", "plugins2/commonData.dll");
+    tree.addPlugin("checkGood", "plugins2/checkEst.dll");
+    tree.addPlugin("checkReentrant", "plugins2/checkReentrant.dll");
+    navutest::setEnvironment(reentry::siteVariable, std::get<0>(GetParam()));
+    navutest::setEnvironment(reentry::callVariable, std::get<1>(GetParam()));
+    navutest::useHomeDir(tree.root());
+
+    CallingObserver observer;
+    PluginManager& manager = PluginServiceFactory::getInstance()->getPluginManager();
+    manager.addObserver(&observer);
+
+    std::unique_ptr<ISelectListService> service(PluginServiceFactory::createService<ISelectListService>("Reentrant_1"));
+    EXPECT_EQ(entriesOf(service.get()), (std::vector<std::string>{"reentrant", "Land"}));
+    manager.reset();
+    EXPECT_EQ(entriesOf(service.get()), (std::vector<std::string>{"reentrant", "Land"}));
+    service.reset();
+    manager.unloadPluginLibraries();
+
+    std::unique_ptr<ISelectListService> again(PluginServiceFactory::createService<ISelectListService>("Reentrant_2"));
+    std::unique_ptr<ISelectListService> other(PluginServiceFactory::createService<ISelectListService>("ESt_2025"));
+    EXPECT_EQ(entriesOf(again.get()), (std::vector<std::string>{"reentrant", "Land"}));
+    EXPECT_EQ(entriesOf(other.get()), (std::vector<std::string>{"checkGood", "Land"}));
+    again.reset();
+    other.reset();
+    EXPECT_TRUE(manager.unloadPluginLibraries());
+    manager.removeObserver(&observer);
+
+    EXPECT_EQ(reentry::variable(reentry::doneVariable), "1") << "the call site was never reached";
+    EXPECT_EQ(reentry::variable(reentry::nestedVariable), "") << "entered again while it ran";
+}
+
+std::string caseName(const ::testing::TestParamInfo<ReentrantCall::ParamType>& info) {
+    return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(SitesAndCalls, ReentrantCall,
+                         ::testing::Combine(::testing::ValuesIn(sites), ::testing::ValuesIn(calls)), caseName);
+
+}  // namespace
