@@ -1,5 +1,6 @@
 #include "toolkit/RunningCode.h"
 
+#include <unwind.h>
 #include <windows.h>
 
 namespace navu::tools {
@@ -15,29 +16,47 @@ HMODULE moduleHolding(const void* address) {
     return module;
 }
 
+struct StackWalk {
+    HMODULE module;
+    bool found = false;
+    bool complete = true;
+    int frames = 0;
+};
+
+_Unwind_Reason_Code visitFrame(_Unwind_Context* context, void* argument) {
+    auto* walk = static_cast<StackWalk*>(argument);
+    int beforeInstruction = 0;
+    const _Unwind_Ptr instruction = _Unwind_GetIPInfo(context, &beforeInstruction);
+    if (instruction == 0) {
+        return _URC_END_OF_STACK;
+    }
+    // A return address points behind its call, which may be the first byte
+    // after the module's code.
+    const auto* inCall = reinterpret_cast<const char*>(instruction) - (beforeInstruction != 0 ? 0 : 1);
+    if (moduleHolding(inCall) == walk->module) {
+        walk->found = true;
+        return _URC_END_OF_STACK;
+    }
+    constexpr int framesAtMost = 1024;
+    if (++walk->frames >= framesAtMost) {
+        walk->complete = false;
+        return _URC_END_OF_STACK;
+    }
+    return _URC_NO_REASON;
+}
+
 }  // namespace
 
+// The system's stack walk follows frame pointers, which optimised 32-bit code
+// does not keep; the unwinder of the exception handling follows the unwind
+// tables every module of this build carries, so it meets every live frame.
 bool isModuleOnThisThreadsStack(const void* codeAddress) {
-    const HMODULE module = moduleHolding(codeAddress);
-    if (module == nullptr) {
+    StackWalk walk{moduleHolding(codeAddress)};
+    if (walk.module == nullptr) {
         return true;
     }
-    // The system captures at most 62 frames in one call on older versions.
-    constexpr unsigned long framesPerCall = 62;
-    constexpr unsigned long framesAtMost = 62 * 8;
-    void* frames[framesPerCall];
-    for (unsigned long skipped = 0; skipped < framesAtMost; skipped += framesPerCall) {
-        const unsigned short captured = ::RtlCaptureStackBackTrace(skipped, framesPerCall, frames, nullptr);
-        for (unsigned short index = 0; index < captured; ++index) {
-            if (moduleHolding(static_cast<const char*>(frames[index]) - 1) == module) {
-                return true;
-            }
-        }
-        if (captured < framesPerCall) {
-            return false;
-        }
-    }
-    return true;  // the frames beyond are unknown
+    _Unwind_Backtrace(&visitFrame, &walk);
+    return walk.found || !walk.complete;
 }
 
 }  // namespace navu::tools
