@@ -6,6 +6,7 @@
 #include <new>
 
 #include "toolkit/RunningCode.h"
+#include "toolkit/detail/FastThreadLocal.h"
 #include "toolkit/detail/LibraryLoader.h"
 
 namespace navu::tools {
@@ -14,7 +15,8 @@ namespace {
 
 // Trivially destructible, so that it is still there while the statics of
 // the process are torn down and libraries are unloaded.
-thread_local int loaderCallsOnThisThread = 0;
+// Read by every operation of the plugin library.
+NAVU_FAST_THREAD_LOCAL int loaderCallsOnThisThread = 0;
 
 class LoaderCall {
 public:

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "plugin2/detail/LibraryLog.h"
+#include "toolkit/detail/FastThreadLocal.h"
 
 namespace navu::plugin2::detail {
 
@@ -11,15 +12,7 @@ namespace {
 
 namespace xpressive = boost::xpressive;
 
-// Every character comparison of a check counts down, so on ELF systems the
-// counts lie in the static TLS block, one instruction away, instead of being
-// looked up through __tls_get_addr each time; the few bytes fit the space the
-// loader keeps for libraries loaded later.
-#if defined(__ELF__)
-#define NAVU_FAST_THREAD_LOCAL [[gnu::tls_model("initial-exec")]] thread_local
-#else
-#define NAVU_FAST_THREAD_LOCAL thread_local
-#endif
+// Every character comparison of a check counts down: NAVU_FAST_THREAD_LOCAL.
 
 // The comparisons a check makes are counted down to the next checkpoint,
 // where the stack and the checkpoints left are looked at; between two, the

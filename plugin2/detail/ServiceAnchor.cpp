@@ -7,6 +7,7 @@
 #include "plugin2/detail/LibraryLock.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 #include "toolkit/RunningCode.h"
+#include "toolkit/detail/FastThreadLocal.h"
 
 namespace navu::plugin2::detail {
 
@@ -40,7 +41,8 @@ std::vector<KeptAnchors*>& allKeptAnchors() {
 // process are destroyed, and so that the library registers nothing for the
 // end of a thread. What a thread that has ended kept is given up when the
 // factory is destroyed.
-thread_local KeptAnchors* keptByThisThread = nullptr;
+// Read by every operation and every service deletion.
+NAVU_FAST_THREAD_LOCAL KeptAnchors* keptByThisThread = nullptr;
 
 void askThreadsToLookAtTheirStacks(const ServiceAnchor* anchor) {
     for (KeptAnchors* kept : allKeptAnchors()) {
@@ -180,6 +182,9 @@ void releaseAnchorsOfEveryThread() {
 }
 
 void unloadOrphanedLibraries() {
+    if (librariesToUnload().empty()) {
+        return;
+    }
     // Unloading runs the libraries' static destructors, which may hand
     // libraries to this list again.
     std::vector<std::unique_ptr<SharedLib>> unloading;
