@@ -30,11 +30,12 @@ std::vector<DeferredWork>& deferredWork() {
 
 }  // namespace
 
-OperationScope::OperationScope() : uncaughtExceptionsAtStart(std::uncaught_exceptions()) {
+OperationScope::OperationScope() : uncaughtExceptionsAtStart(0) {
     libraryMutex().lock();
     nested = operationDepth > 0;
     ++operationDepth;
     if (!nested) {
+        uncaughtExceptionsAtStart = std::uncaught_exceptions();
         try {
             releaseAnchorsThisThreadLeft();
         } catch (const std::exception& error) {
@@ -45,7 +46,9 @@ OperationScope::OperationScope() : uncaughtExceptionsAtStart(std::uncaught_excep
 }
 
 OperationScope::~OperationScope() {
-    if (!nested && std::uncaught_exceptions() == uncaughtExceptionsAtStart &&
+    // Most operations leave nothing to finish; they pay for no more checks.
+    const bool workLeft = !deferredWork().empty() || hasLibrariesToUnload() || hasAnchorsToLookAt();
+    if (!nested && workLeft && std::uncaught_exceptions() == uncaughtExceptionsAtStart &&
         !navu::tools::isLoaderRunningOnThisThread()) {
         finishOutermost();
     }

@@ -181,6 +181,10 @@ void releaseAnchorsOfEveryThread() {
     }
 }
 
+bool hasLibrariesToUnload() { return !librariesToUnload().empty(); }
+
+bool hasAnchorsToLookAt() { return keptByThisThread != nullptr && keptByThisThread->lookAtStack; }
+
 void unloadOrphanedLibraries() {
     if (librariesToUnload().empty()) {
         return;

@@ -68,6 +68,11 @@ void releaseAnchorThisThreadLeft(const ServiceAnchor* anchor, const navu::tools:
 // destruction of the factory, when no thread runs plugin code any more.
 void releaseAnchorsOfEveryThread();
 
+// Whether the deferred unload holds libraries.
+bool hasLibrariesToUnload();
+// Whether this thread keeps anchors whose libraries wait to be unloaded.
+bool hasAnchorsToLookAt();
+
 // Unloads the libraries handed to the deferred unload. Called where an
 // outermost operation of the library begins or ends.
 void unloadOrphanedLibraries();
