@@ -14,7 +14,7 @@ namespace {
 
 TEST(PluginThatStaysInMemory, IsWarnedAboutByTheDoctor) {
     tooltest::ScratchDirectory tree;
-    tree.copy(std::string(NAVU_TOOL_FIXTURE_DIR) + "/checkStaysResident.dll", "checkStaysResident.dll");
+    tree.copyFixture("checkStaysResident", "checkStaysResident.dll");
 
     const tooltest::ToolRun result = tooltest::runTool({"doctor", tree.root(), "--json"});
 

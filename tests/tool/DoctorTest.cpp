@@ -17,10 +17,6 @@ using tooltest::runTool;
 using tooltest::ScratchDirectory;
 using tooltest::ToolRun;
 
-std::string fixture(const std::string& fileStem) {
-    return std::string(NAVU_TOOL_FIXTURE_DIR) + "/" + fileStem + ".dll";
-}
-
 // A problem the doctor must report. Where the message carries a text of the
 // system (the loader's, the regular expression library's), only its
 // beginning and its end are given.
@@ -35,16 +31,16 @@ struct ExpectedProblem {
 class BrokenPluginDirectory : public ::testing::Test {
 protected:
     void SetUp() override {
-        tree.copy(fixture("checkFixtureGood"), "checkFixtureGood.dll");
+        tree.copyFixture("checkFixtureGood", "checkFixtureGood.dll");
         for (const char* broken : {"checkMissingFactory", "checkBadPattern", "checkTooOld", "checkNoEntryPoint",
                                    "checkProtocolOne", "checkMissingOnLoad"}) {
-            tree.copy(fixture(broken), std::string("broken/") + broken + ".dll");
+            tree.copyFixture(broken, std::string("broken/") + broken + ".dll");
         }
-        tree.copy(fixture("checkAborts"), "broken/checkAborts.dll");
+        tree.copyFixture("checkAborts", "broken/checkAborts.dll");
         tree.write("broken/checkNotALibrary.dll", "not a library");
         tree.copy(std::string(NAVU_EXAMPLE_PLUGIN_DIR) + "/commonData.dll", "CommonData.dll");
         for (const char* nearMiss : {"mycheck.dll", "check.so", "checkX.dll.bak", "commonData.dll.old"}) {
-            tree.copy(fixture("checkFixtureGood"), nearMiss);
+            tree.copyFixture("checkFixtureGood", nearMiss);
         }
         tree.write("notes/check.txt", "not meant as a plugin");
     }
@@ -173,7 +169,7 @@ TEST(EmptyPluginDirectory, DoctorSaysWhatTheLibraryLooksForAndExitsWith1) {
 
 TEST(DoctorDirectory, WithoutADirectoryTheDoctorChecksTheOneTheLibrarySearches) {
     const ScratchDirectory home;
-    home.copy(fixture("checkFixtureGood"), "plugins2/checkFixtureGood.dll");
+    home.copyFixture("checkFixtureGood", "plugins2/checkFixtureGood.dll");
 
     const ToolRun fromHome = runTool({"--home", home.root(), "doctor", "--json"});
     const ToolRun fromPluginDir = runTool({"--plugin-dir", home.root() + "/plugins2", "doctor", "--json"});
@@ -255,9 +251,9 @@ TEST(DeployerMistakes, EachIsReportedWithItsMessage) {
     for (const DeployerMistake& mistake : mistakes) {
         SCOPED_TRACE(std::string(mistake.fileStem) + " as \"" + mistake.fileName + "\"");
         const ScratchDirectory tree;
-        tree.copy(fixture(mistake.fileStem), mistake.fileName);
+        tree.copyFixture(mistake.fileStem, mistake.fileName);
         // A usable plugin beside it, so that the directory never lacks plugin files.
-        tree.copy(fixture("checkFixtureGood"), "sub/checkOther.dll");
+        tree.copyFixture("checkFixtureGood", "sub/checkOther.dll");
 
         const ToolRun result = runTool({"--timeout", "1", "doctor", tree.root(), "--json"});
 
@@ -273,8 +269,8 @@ TEST(DeployerMistakes, EachIsReportedWithItsMessage) {
 
 TEST(DeployerMistakes, ASinglePluginFileIsCheckedOnItsOwn) {
     const ScratchDirectory tree;
-    tree.copy(fixture("checkFixtureGood"), "checkGewSt.dll");
-    tree.copy(fixture("checkTooOld"), "checkOther.dll");
+    tree.copyFixture("checkFixtureGood", "checkGewSt.dll");
+    tree.copyFixture("checkTooOld", "checkOther.dll");
 
     const ToolRun result = runTool({"doctor", tree.root() + "/checkGewSt.dll", "--json"});
 

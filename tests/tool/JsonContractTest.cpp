@@ -58,7 +58,7 @@ TEST(JsonContract, EveryFieldOfEveryCommandIsDocumented) {
     const std::map<std::string, std::set<std::string>> documented = documentedFields();
     const tooltest::ScratchDirectory broken;
     broken.copy(std::string(NAVU_EXAMPLE_PLUGIN_DIR) + "/checkUSt.dll", "checkUSt.dll");
-    broken.copy(std::string(NAVU_TOOL_FIXTURE_DIR) + "/checkTooOld.dll", "checkTooOld.dll");
+    broken.copyFixture("checkTooOld", "checkTooOld.dll");
     broken.write("chekGewSt.dll", "not a library");
     std::vector<std::vector<std::string>> runs;
     for (const std::string& directory : {std::string(NAVU_EXAMPLE_PLUGIN_DIR), broken.root()}) {

@@ -9,17 +9,13 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
-
-extern char** environ;
 #endif
 
 #include <gtest/gtest.h>
@@ -34,10 +30,6 @@ namespace {
 using tooltest::runTool;
 using tooltest::ScratchDirectory;
 using tooltest::ToolRun;
-
-std::string fixture(const std::string& fileStem) {
-    return std::string(NAVU_TOOL_FIXTURE_DIR) + "/" + fileStem + ".dll";
-}
 
 // What a command must say of one misbehaving file: the failure kind and
 // message of list, inventory and versions (none for a file that registers).
@@ -75,7 +67,7 @@ class MisbehavingPlugins : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const Misbehaviour& plugin : kMisbehaviours) {
-            tree.copy(fixture(std::string(plugin.file).substr(0, std::string(plugin.file).size() - 4)), plugin.file);
+            tree.copyFixture(std::string(plugin.file).substr(0, std::string(plugin.file).size() - 4), plugin.file);
         }
         // The daemon outlives every time limit of the suite: a tool that
         // waited for the end of its probes' streams would never finish.
@@ -189,7 +181,7 @@ TEST_F(MisbehavingPlugins, RawInventoryOfAFolderWhosePluginsEndTheLibraryIsAnErr
 
 TEST(HangingPlugin, EndsTheResolveRequestAtTheTimeLimit) {
     const ScratchDirectory tree;
-    tree.copy(fixture("checkHangs"), "checkHangs.dll");
+    tree.copyFixture("checkHangs", "checkHangs.dll");
 
     const ToolRun result =
         runTool({"--plugin-dir", tree.root(), "--timeout", "0.5", "resolve", "--type", "selectlist", "Fixture_1"});
@@ -229,22 +221,11 @@ bool within(std::chrono::seconds bound, Condition done) {
 TEST(HangingPlugin, ItsProbeEndsWhenTheToolIsKilled) {
     const ScratchDirectory tree;
     const ScratchDirectory marks;
-    tree.copy(fixture("checkHangs"), "checkHangs.dll");
+    tree.copyFixture("checkHangs", "checkHangs.dll");
     const std::string pidFile = marks.root() + "/probe";
     navutest::setEnvironment("NAVU_TEST_HANGING_PID_FILE", pidFile);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> words = {NAVU_TOOL_PATH, "--plugin-dir", tree.root(), "--timeout", "600", "list"};
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    pid_t tool = 0;
-    ASSERT_EQ(::posix_spawn(&tool, NAVU_TOOL_PATH, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t tool =
+        tooltest::startTool({"--plugin-dir", tree.root(), "--timeout", "600", "list"}, "/dev/null", "/dev/null");
 
     const bool probeStarted = within(std::chrono::seconds(60), [&] {
         std::ifstream file(pidFile);

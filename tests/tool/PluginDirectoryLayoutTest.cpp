@@ -21,10 +21,6 @@ using tooltest::runTool;
 using tooltest::ScratchDirectory;
 using tooltest::ToolRun;
 
-std::string fixture(const std::string& fileStem) {
-    return std::string(NAVU_TOOL_FIXTURE_DIR) + "/" + fileStem + ".dll";
-}
-
 // Each file's services, by pattern, as the inventory reports them.
 std::vector<std::pair<std::string, std::vector<std::string>>> patternsByFile(const nlohmann::json& inventory) {
     std::vector<std::pair<std::string, std::vector<std::string>>> files;
@@ -40,8 +36,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> patternsByFile(con
 
 TEST(PluginDirectoryLayout, TheSameFileNameInUpdatesIsAFileOfItsOwnInEveryCommand) {
     const ScratchDirectory tree;
-    tree.copy(fixture("checkFixtureGood"), "checkGewSt.dll");
-    tree.copy(fixture("checkOtherPattern"), "updates/checkGewSt.dll");
+    tree.copyFixture("checkFixtureGood", "checkGewSt.dll");
+    tree.copyFixture("checkOtherPattern", "updates/checkGewSt.dll");
 
     const nlohmann::json inventory =
         nlohmann::json::parse(runTool({"--plugin-dir", tree.root(), "inventory", "--json"}).out);
@@ -63,12 +59,12 @@ TEST(PluginDirectoryLayout, TheSameFileNameInUpdatesIsAFileOfItsOwnInEveryComman
 
 TEST(PluginDirectoryLayout, ASeparatorByteInAFileNameShiftsNoOtherFilesServices) {
     const ScratchDirectory tree;
-    tree.copy(fixture("checkFixtureGood"), "checkA.dll");
+    tree.copyFixture("checkFixtureGood", "checkA.dll");
 #ifndef _WIN32
-    tree.copy(fixture("checkOtherPattern"), "checkB\x1f"
-                                            "Sep.dll");
+    tree.copyFixture("checkOtherPattern", "checkB\x1f"
+                                          "Sep.dll");
 #endif
-    tree.copy(fixture("checkOtherPattern"), "checkC.dll");
+    tree.copyFixture("checkOtherPattern", "checkC.dll");
 
     const ToolRun result = runTool({"--plugin-dir", tree.root(), "inventory", "--json"});
     const ToolRun text = runTool({"--plugin-dir", tree.root(), "list"});
@@ -94,9 +90,9 @@ TEST(PluginDirectoryLayout, ASeparatorByteInAFileNameShiftsNoOtherFilesServices)
 TEST(PluginDirectoryLayout, NoPluginOutsideTheGivenDirectoryEverRuns) {
     const ScratchDirectory home;
     const ScratchDirectory marks;
-    home.copy(fixture("checkAnnounces"), "plugins2/commonData.dll");
+    home.copyFixture("checkAnnounces", "plugins2/commonData.dll");
     const ScratchDirectory given;
-    given.copy(fixture("checkFixtureGood"), "checkFixtureGood.dll");
+    given.copyFixture("checkFixtureGood", "checkFixtureGood.dll");
     const std::string mark = marks.root() + "/announced";
     navutest::setEnvironment("NAVU_TEST_ANNOUNCE_FILE", mark);
     navutest::setEnvironment("NAVU_HOME_DIR", home.root());

@@ -22,6 +22,10 @@ void ScratchDirectory::copy(const std::string& source, const std::string& relati
     fs::copy_file(source, target, fs::copy_options::overwrite_existing);
 }
 
+void ScratchDirectory::copyFixture(const std::string& fileStem, const std::string& relativePath) const {
+    copy(std::string(NAVU_TOOL_FIXTURE_DIR) + "/" + fileStem + ".dll", relativePath);
+}
+
 void ScratchDirectory::write(const std::string& relativePath, const std::string& content) const {
     const fs::path target = fs::path(rootPath) / relativePath;
     fs::create_directories(target.parent_path());

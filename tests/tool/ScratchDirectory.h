@@ -15,6 +15,9 @@ public:
     const std::string& root() const { return rootPath; }
     // Copies `source` to `relativePath` below the root, creating directories.
     void copy(const std::string& source, const std::string& relativePath) const;
+    // Copies the fixture plugin `fileStem` ("checkFixtureGood") that the test
+    // tree built to `relativePath` below the root.
+    void copyFixture(const std::string& fileStem, const std::string& relativePath) const;
     // Writes `content` to `relativePath` below the root, creating directories.
     void write(const std::string& relativePath, const std::string& content) const;
 

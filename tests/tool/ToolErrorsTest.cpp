@@ -7,11 +7,7 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
 #endif
 
 #include <gtest/gtest.h>
@@ -65,19 +61,8 @@ TEST(ToolErrors, AReportThatCannotBeWrittenIsAnErrorWithStatus2) {
     const std::string errors = scratch.root() + "/errors";
     for (const char* command : {"list", "versions"}) {
         SCOPED_TRACE(command);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> words = {NAVU_TOOL_PATH, "--plugin-dir", NAVU_EXAMPLE_PLUGIN_DIR, command, "--json"};
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        pid_t tool = 0;
-        ASSERT_EQ(::posix_spawn(&tool, NAVU_TOOL_PATH, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t tool =
+            tooltest::startTool({"--plugin-dir", NAVU_EXAMPLE_PLUGIN_DIR, command, "--json"}, "/dev/full", errors);
         int status = 0;
         ::waitpid(tool, &status, 0);
 

@@ -168,13 +168,11 @@ ToolRun runTool(const std::vector<std::string>& arguments) {
 
 #else
 
-ToolRun runTool(const std::vector<std::string>& arguments) {
-    CaptureFile out;
-    CaptureFile err;
+pid_t startTool(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.name().c_str(), O_WRONLY | O_TRUNC, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.name().c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> words{NAVU_TOOL_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -188,6 +186,13 @@ ToolRun runTool(const std::vector<std::string>& arguments) {
     if (spawned != 0) {
         throw std::runtime_error("cannot start " NAVU_TOOL_PATH);
     }
+    return child;
+}
+
+ToolRun runTool(const std::vector<std::string>& arguments) {
+    CaptureFile out;
+    CaptureFile err;
+    const pid_t child = startTool(arguments, out.name(), err.name());
     int status = 0;
     ::waitpid(child, &status, 0);
     ToolRun run;

@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
+
 namespace tooltest {
 
 // What one run of the navuplugin2 tool produced.
@@ -14,6 +18,13 @@ struct ToolRun {
 
 // Runs the built tool with `arguments` and waits for it.
 ToolRun runTool(const std::vector<std::string>& arguments);
+
+#ifndef _WIN32
+// Starts the built tool with `arguments`, its standard output and standard
+// error going to the files `outPath` and `errPath` (created or emptied), and
+// returns its process id without waiting for it. Throws when it cannot start.
+pid_t startTool(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath);
+#endif
 
 // The lines of `text`, without their line feeds.
 std::vector<std::string> linesOf(const std::string& text);

@@ -59,12 +59,7 @@ InventoryCommand::InventoryCommand(CLI::App& app, const CommonOptions& common)
     : common(common),
       subcommand(app.add_subcommand("inventory", "The services of the plugins, with their competence patterns "
                                                  "and system check information")) {
-    subcommand
-        ->add_option("--filter", filterName,
-                     "Which plugins: all (registers every plugin first), "
-                     "registered, loaded or in-use")
-        ->check(CLI::IsMember(PluginFilterChoice::names()))
-        ->capture_default_str();
+    PluginFilterChoice::addOption(*subcommand, filterName);
     CLI::Option* jsonFlag = subcommand->add_flag("--json", json, "Write the inventory as JSON");
     subcommand->add_flag("--raw", raw, "Write the library's data string byte for byte")->excludes(jsonFlag);
 }
@@ -76,31 +71,20 @@ int InventoryCommand::run(std::ostream& out, LibraryLogCapture& log) {
     const PluginFilterChoice filter = PluginFilterChoice::fromName(filterName);
     const RegisteredPlugins plugins(common, filter, log);
     if (json) {
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const FileOutcome& outcome : plugins.outcomes()) {
-            if (outcome.registered() && !filter.reports(outcome)) {
-                continue;
-            }
-            nlohmann::ordered_json entry = RegisteredPlugins::fileJson(outcome);
-            nlohmann::ordered_json services = nlohmann::ordered_json::array();
-            for (const RegisteredService& service : outcome.registration.services) {
-                nlohmann::ordered_json systemCheck = nlohmann::ordered_json::object();
-                for (const auto& [key, values] : systemCheckOf(service)) {
-                    systemCheck[key] = values;
-                }
-                services.push_back({{"type", serviceTypeName(service.type)},
-                                    {"pattern", service.pattern},
-                                    {"systemCheck", systemCheck}});
-            }
-            entry["services"] = services;
-            list.push_back(entry);
-        }
-        nlohmann::ordered_json document = jsonDocument("inventory");
-        document["pluginDirectory"] = plugins.directory();
-        document["filter"] = filterName;
-        document["plugins"] = list;
-        document["failed"] = plugins.failed().size();
-        printJson(out, document);
+        printJson(out, plugins.jsonReport(jsonDocument("inventory"),
+                                          [](const FileOutcome& outcome, nlohmann::ordered_json& entry) {
+                                              nlohmann::ordered_json services = nlohmann::ordered_json::array();
+                                              for (const RegisteredService& service : outcome.registration.services) {
+                                                  nlohmann::ordered_json systemCheck = nlohmann::ordered_json::object();
+                                                  for (const auto& [key, values] : systemCheckOf(service)) {
+                                                      systemCheck[key] = values;
+                                                  }
+                                                  services.push_back({{"type", serviceTypeName(service.type)},
+                                                                      {"pattern", service.pattern},
+                                                                      {"systemCheck", systemCheck}});
+                                              }
+                                              entry["services"] = services;
+                                          }));
         return plugins.exitStatus();
     }
     out << "Plugin directory: " << escapeControlBytes(plugins.directory()) << "\n\n";

@@ -14,12 +14,7 @@ namespace navu::cli {
 ListCommand::ListCommand(CLI::App& app, const CommonOptions& common)
     : common(common),
       subcommand(app.add_subcommand("list", "One line per plugin: versions, number of services, loaded or not")) {
-    subcommand
-        ->add_option("--filter", filterName,
-                     "Which plugins: all (registers every plugin first), "
-                     "registered, loaded or in-use")
-        ->check(CLI::IsMember(PluginFilterChoice::names()))
-        ->capture_default_str();
+    PluginFilterChoice::addOption(*subcommand, filterName);
     subcommand->add_flag("--json", json, "Write the list as JSON");
 }
 
@@ -27,23 +22,13 @@ int ListCommand::run(std::ostream& out, LibraryLogCapture& log) {
     const PluginFilterChoice filter = PluginFilterChoice::fromName(filterName);
     const RegisteredPlugins plugins(common, filter, log);
     if (json) {
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const FileOutcome& outcome : plugins.outcomes()) {
-            if (!outcome.registered() || filter.reports(outcome)) {
-                nlohmann::ordered_json entry = RegisteredPlugins::fileJson(outcome);
-                entry["productVersion"] = outcome.registration.productVersion;
-                entry["fileVersion"] = outcome.registration.fileVersion;
-                entry["services"] = outcome.registration.services.size();
-                entry["loaded"] = outcome.registration.loaded;
-                list.push_back(entry);
-            }
-        }
-        nlohmann::ordered_json document = jsonDocument("list");
-        document["pluginDirectory"] = plugins.directory();
-        document["filter"] = filterName;
-        document["plugins"] = list;
-        document["failed"] = plugins.failed().size();
-        printJson(out, document);
+        printJson(out, plugins.jsonReport(jsonDocument("list"),
+                                          [](const FileOutcome& outcome, nlohmann::ordered_json& entry) {
+                                              entry["productVersion"] = outcome.registration.productVersion;
+                                              entry["fileVersion"] = outcome.registration.fileVersion;
+                                              entry["services"] = outcome.registration.services.size();
+                                              entry["loaded"] = outcome.registration.loaded;
+                                          }));
         return plugins.exitStatus();
     }
     out << "Plugin directory: " << escapeControlBytes(plugins.directory()) << "\n\n";

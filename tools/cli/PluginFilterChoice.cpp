@@ -1,5 +1,7 @@
 #include "tools/cli/PluginFilterChoice.h"
 
+#include <CLI/CLI.hpp>
+
 #include "plugin2/detail/PluginFileNames.h"
 #include "plugin2/detail/RegistrationFilters.h"
 #include "toolkit/PathFunctions.h"
@@ -39,6 +41,15 @@ PluginFilterChoice PluginFilterChoice::fromName(const std::string& name) {
         }
     }
     throw ToolError("unknown filter: " + name);
+}
+
+void PluginFilterChoice::addOption(CLI::App& command, std::string& name) {
+    command
+        .add_option("--filter", name,
+                    "Which plugins: all (registers every plugin first), "
+                    "registered, loaded or in-use")
+        ->check(CLI::IsMember(names()))
+        ->capture_default_str();
 }
 
 std::string PluginFilterChoice::describe() const {

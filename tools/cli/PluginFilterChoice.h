@@ -5,6 +5,10 @@
 
 #include "tools/session/FileOutcome.h"
 
+namespace CLI {
+class App;
+}
+
 namespace navu::cli {
 
 // The plugin manager's inventory filters on the command line, and what each
@@ -18,6 +22,8 @@ public:
     static std::vector<std::string> names();
     // The choice of `name`; throws ToolError for an unknown name.
     static PluginFilterChoice fromName(const std::string& name);
+    // Adds the "--filter" option, which stores the chosen name in `name`, to `command`.
+    static void addOption(CLI::App& command, std::string& name);
 
     const std::string& name() const { return filterName; }
     // What the filter selects, as a plural noun ("registered plugins").

@@ -70,6 +70,24 @@ nlohmann::ordered_json RegisteredPlugins::fileJson(const FileOutcome& outcome) {
     return entry;
 }
 
+nlohmann::ordered_json RegisteredPlugins::jsonReport(
+    nlohmann::ordered_json document,
+    const std::function<void(const FileOutcome&, nlohmann::ordered_json&)>& addFields) const {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const FileOutcome& outcome : files) {
+        if (!outcome.registered() || filter.reports(outcome)) {
+            nlohmann::ordered_json entry = fileJson(outcome);
+            addFields(outcome, entry);
+            list.push_back(entry);
+        }
+    }
+    document["pluginDirectory"] = pluginDirectory;
+    document["filter"] = filter.name();
+    document["plugins"] = list;
+    document["failed"] = failed().size();
+    return document;
+}
+
 void RegisteredPlugins::printNotes(std::ostream& out) const {
     const std::vector<const FileOutcome*> failures = failed();
     if (!failures.empty()) {

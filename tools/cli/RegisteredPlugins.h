@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -34,6 +35,13 @@ public:
     // The fields of every file's JSON entry: "file", "path", "registered",
     // "failure" ({"kind", "message"} or null) and "output".
     static nlohmann::ordered_json fileJson(const FileOutcome& outcome);
+    // `document` with the fields of every report on the plugins after its own:
+    // "pluginDirectory", "filter", "plugins" and "failed". "plugins" holds
+    // every file that failed and every plugin the filter reports, each as its
+    // fileJson with what `addFields` adds to it.
+    nlohmann::ordered_json jsonReport(
+        nlohmann::ordered_json document,
+        const std::function<void(const FileOutcome&, nlohmann::ordered_json&)>& addFields) const;
     // The files that failed and what the plugins wrote, as notes below a report.
     void printNotes(std::ostream& out) const;
 

@@ -30,12 +30,7 @@ std::string coreFileVersion() {
 VersionsCommand::VersionsCommand(CLI::App& app, const CommonOptions& common)
     : common(common),
       subcommand(app.add_subcommand("versions", "The core's versions and the versions of every plugin")) {
-    subcommand
-        ->add_option("--filter", filterName,
-                     "Which plugins: all (registers every plugin first), "
-                     "registered, loaded or in-use")
-        ->check(CLI::IsMember(PluginFilterChoice::names()))
-        ->capture_default_str();
+    PluginFilterChoice::addOption(*subcommand, filterName);
     subcommand->add_flag("--json", json, "Write the versions as JSON");
 }
 
@@ -43,22 +38,12 @@ int VersionsCommand::run(std::ostream& out, LibraryLogCapture& log) {
     const PluginFilterChoice filter = PluginFilterChoice::fromName(filterName);
     const RegisteredPlugins plugins(common, filter, log);
     if (json) {
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const FileOutcome& outcome : plugins.outcomes()) {
-            if (!outcome.registered() || filter.reports(outcome)) {
-                nlohmann::ordered_json entry = RegisteredPlugins::fileJson(outcome);
-                entry["productVersion"] = outcome.registration.productVersion;
-                entry["fileVersion"] = outcome.registration.fileVersion;
-                list.push_back(entry);
-            }
-        }
         nlohmann::ordered_json document = jsonDocument("versions");
         document["core"] = {{"productVersion", coreProductVersion()}, {"fileVersion", coreFileVersion()}};
-        document["pluginDirectory"] = plugins.directory();
-        document["filter"] = filterName;
-        document["plugins"] = list;
-        document["failed"] = plugins.failed().size();
-        printJson(out, document);
+        printJson(out, plugins.jsonReport(document, [](const FileOutcome& outcome, nlohmann::ordered_json& entry) {
+            entry["productVersion"] = outcome.registration.productVersion;
+            entry["fileVersion"] = outcome.registration.fileVersion;
+        }));
         return plugins.exitStatus();
     }
     Table header({"", ""});

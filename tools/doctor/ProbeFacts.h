@@ -66,9 +66,28 @@ struct ProbeFacts {
     bool staysMapped = false;
 };
 
-void to_json(nlohmann::json& json, const AnnouncedService& service);
-void from_json(const nlohmann::json& json, AnnouncedService& service);
-void to_json(nlohmann::json& json, const ProbeFacts& facts);
-void from_json(const nlohmann::json& json, ProbeFacts& facts);
+// The conversions of the probe's report. The probe leaves crash, timedOut
+// and output to the tool, which sees how the probe ended.
+NLOHMANN_JSON_SERIALIZE_ENUM(AnnouncedService::Call, {
+                                                         {AnnouncedService::Call::notCalled, "not-called"},
+                                                         {AnnouncedService::Call::object, "object"},
+                                                         {AnnouncedService::Call::null, "null"},
+                                                         {AnnouncedService::Call::threw, "threw"},
+                                                         {AnnouncedService::Call::noKey, "no-key"},
+                                                     })
+NLOHMANN_JSON_SERIALIZE_ENUM(ProbeFacts::Outcome, {
+                                                      {ProbeFacts::Outcome::notRun, "not-run"},
+                                                      {ProbeFacts::Outcome::succeeded, "succeeded"},
+                                                      {ProbeFacts::Outcome::returnedFalse, "returned-false"},
+                                                      {ProbeFacts::Outcome::threw, "threw"},
+                                                      {ProbeFacts::Outcome::threwNonStandard, "threw-non-standard"},
+                                                  })
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AnnouncedService, type, factoryName, pattern, systemCheckInfo, patternError,
+                                   factoryExported, factorySuggestion, call, callKey, callError)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ProbeFacts, loaded, loadError, exportsGetTypes, getTypesError, protocols,
+                                   exportsInitialize, outcome, thrown, thrownByPattern, versionSet, productVersion,
+                                   fileVersion, minCoreVersion, onLoadName, onUnloadName, onLoadExported,
+                                   onUnloadExported, onLoadSuggestion, onUnloadSuggestion, services, lifecycleError,
+                                   unloaded, unloadError, staysMapped)
 
 }  // namespace navu::cli

@@ -1,7 +1,5 @@
 #include "tools/session/FileRegistration.h"
 
-#include <nlohmann/json.hpp>
-
 #include "plugin2/PluginManager.h"
 #include "plugin2/PluginV2.h"
 #include "plugin2/RegexPluginServiceDescription.h"
@@ -22,40 +20,6 @@ public:
 };
 
 }  // namespace
-
-void to_json(nlohmann::json& json, const RegisteredService& service) {
-    json = {{"type", service.type},
-            {"factoryName", service.factoryName},
-            {"pattern", service.pattern},
-            {"systemCheckInfo", service.systemCheckInfo}};
-}
-
-void from_json(const nlohmann::json& json, RegisteredService& service) {
-    json.at("type").get_to(service.type);
-    json.at("factoryName").get_to(service.factoryName);
-    json.at("pattern").get_to(service.pattern);
-    json.at("systemCheckInfo").get_to(service.systemCheckInfo);
-}
-
-void to_json(nlohmann::json& json, const FileRegistration& registration) {
-    json = {{"registered", registration.registered},
-            {"productVersion", registration.productVersion},
-            {"fileVersion", registration.fileVersion},
-            {"loaded", registration.loaded},
-            {"services", registration.services},
-            {"failureMessages", registration.failureMessages},
-            {"log", registration.log}};
-}
-
-void from_json(const nlohmann::json& json, FileRegistration& registration) {
-    json.at("registered").get_to(registration.registered);
-    json.at("productVersion").get_to(registration.productVersion);
-    json.at("fileVersion").get_to(registration.fileVersion);
-    json.at("loaded").get_to(registration.loaded);
-    json.at("services").get_to(registration.services);
-    json.at("failureMessages").get_to(registration.failureMessages);
-    json.at("log").get_to(registration.log);
-}
 
 FileRegistration registerFile(const std::string& path, LibraryLogCapture& log) {
     FileRegistration registration;

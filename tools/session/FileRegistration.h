@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tools/session/LibraryLogCapture.h"
 
 namespace navu::cli {
@@ -30,6 +32,11 @@ struct FileRegistration {
     // Everything the library logged in the probe, for the tool to show.
     std::vector<LibraryLogMessage> log;
 };
+
+// The conversions of the probe's report.
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RegisteredService, type, factoryName, pattern, systemCheckInfo)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(FileRegistration, registered, productVersion, fileVersion, loaded, services,
+                                   failureMessages, log)
 
 // Registers the one file `path` through a plugin manager of the tool's
 // (the library's own registration: protocol, initialisation, version check,

@@ -6,8 +6,6 @@
 #include <memory>
 #include <set>
 
-#include <nlohmann/json.hpp>
-
 #include "plugin2/IPlugin2Observer.h"
 #include "plugin2/PluginManager.h"
 #include "plugin2/PluginV2.h"
@@ -185,52 +183,12 @@ Resolution resolveService(const std::string& directory, const std::vector<Plugin
     return resolution;
 }
 
-void to_json(nlohmann::json& json, const ResolutionPass& pass) {
-    json = {{"phase", pass.phase},
-            {"filter", pass.filter},
-            {"registered", pass.registered},
-            {"failed", pass.failed},
-            {"libraryMessages", pass.libraryMessages}};
-}
-
-void from_json(const nlohmann::json& json, ResolutionPass& pass) {
-    json.at("phase").get_to(pass.phase);
-    json.at("filter").get_to(pass.filter);
-    json.at("registered").get_to(pass.registered);
-    json.at("failed").get_to(pass.failed);
-    json.at("libraryMessages").get_to(pass.libraryMessages);
-}
-
 std::vector<std::uint8_t> toReport(const Resolution& resolution) {
-    const nlohmann::json json = {{"passes", resolution.passes},
-                                 {"found", resolution.found},
-                                 {"available", resolution.available},
-                                 {"servingPath", resolution.servingPath},
-                                 {"productVersion", resolution.productVersion},
-                                 {"fileVersion", resolution.fileVersion},
-                                 {"pattern", resolution.pattern},
-                                 {"systemCheckInfo", resolution.systemCheckInfo},
-                                 {"libraryMessages", resolution.libraryMessages},
-                                 {"thrown", resolution.thrown},
-                                 {"log", resolution.log}};
-    return nlohmann::json::to_cbor(json);
+    return nlohmann::json::to_cbor(nlohmann::json(resolution));
 }
 
 Resolution resolutionOf(const std::vector<std::uint8_t>& report) {
-    const nlohmann::json json = nlohmann::json::from_cbor(report);
-    Resolution resolution;
-    json.at("passes").get_to(resolution.passes);
-    json.at("found").get_to(resolution.found);
-    json.at("available").get_to(resolution.available);
-    json.at("servingPath").get_to(resolution.servingPath);
-    json.at("productVersion").get_to(resolution.productVersion);
-    json.at("fileVersion").get_to(resolution.fileVersion);
-    json.at("pattern").get_to(resolution.pattern);
-    json.at("systemCheckInfo").get_to(resolution.systemCheckInfo);
-    json.at("libraryMessages").get_to(resolution.libraryMessages);
-    json.at("thrown").get_to(resolution.thrown);
-    json.at("log").get_to(resolution.log);
-    return resolution;
+    return nlohmann::json::from_cbor(report).get<Resolution>();
 }
 
 }  // namespace navu::cli

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "plugin2/iface/PluginServiceType.h"
 #include "tools/session/LibraryLogCapture.h"
 #include "tools/session/PluginFile.h"
@@ -44,6 +46,11 @@ struct Resolution {
     std::string thrown;
     std::vector<LibraryLogMessage> log;
 };
+
+// The conversions of the probe's report.
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ResolutionPass, phase, filter, registered, failed, libraryMessages)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Resolution, passes, found, available, servingPath, productVersion, fileVersion,
+                                   pattern, systemCheckInfo, libraryMessages, thrown, log)
 
 // Starts the library on `directory`, runs the registration passes of `key`
 // and asks the service factory for a service of `choice`'s type. `files` are
