@@ -7,23 +7,15 @@
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/RegisteredPlugins.h"
 #include "tools/cli/ServiceTypeChoice.h"
+#include "tools/cli/SystemCheckEntries.h"
 #include "tools/cli/TextEscape.h"
 #include "tools/session/LibraryLogCapture.h"
 #include "tools/session/PluginDirectory.h"
 #include "tools/session/ProbeProcess.h"
-#include "util/DataStringParser.h"
 
 namespace navu::cli {
 
 namespace {
-
-// The system check entries as the inventory reports them: in key order,
-// without the entries of an empty key.
-navu::navuutil::common::DataStringMap systemCheckOf(const RegisteredService& service) {
-    navu::navuutil::common::DataStringMap entries = navu::navuutil::common::parseDataString(service.systemCheckInfo);
-    entries.erase(std::string());
-    return entries;
-}
 
 void printTree(std::ostream& out, const std::vector<const FileOutcome*>& reported) {
     bool first = true;
@@ -36,18 +28,14 @@ void printTree(std::ostream& out, const std::vector<const FileOutcome*>& reporte
         for (const RegisteredService& service : outcome->registration.services) {
             out << "  Service " << serviceTypeName(service.type) << '\n';
             out << "    Competence pattern: " << escapeControlBytes(service.pattern) << '\n';
-            const auto entries = systemCheckOf(service);
+            const auto entries = systemCheckEntries(service.systemCheckInfo);
             if (entries.empty()) {
                 out << "    System check information: none\n";
                 continue;
             }
             out << "    System check information:\n";
             for (const auto& [key, values] : entries) {
-                std::string joined;
-                for (const std::string& value : values) {
-                    joined += (joined.empty() ? "" : ",") + value;
-                }
-                out << "      " << escapeControlBytes(key) << ": " << escapeControlBytes(joined) << '\n';
+                out << "      " << escapeControlBytes(key) << ": " << escapeControlBytes(joinedValues(values)) << '\n';
             }
         }
     }
@@ -71,20 +59,16 @@ int InventoryCommand::run(std::ostream& out, LibraryLogCapture& log) {
     const PluginFilterChoice filter = PluginFilterChoice::fromName(filterName);
     const RegisteredPlugins plugins(common, filter, log);
     if (json) {
-        printJson(out, plugins.jsonReport(jsonDocument("inventory"),
-                                          [](const FileOutcome& outcome, nlohmann::ordered_json& entry) {
-                                              nlohmann::ordered_json services = nlohmann::ordered_json::array();
-                                              for (const RegisteredService& service : outcome.registration.services) {
-                                                  nlohmann::ordered_json systemCheck = nlohmann::ordered_json::object();
-                                                  for (const auto& [key, values] : systemCheckOf(service)) {
-                                                      systemCheck[key] = values;
-                                                  }
-                                                  services.push_back({{"type", serviceTypeName(service.type)},
-                                                                      {"pattern", service.pattern},
-                                                                      {"systemCheck", systemCheck}});
-                                              }
-                                              entry["services"] = services;
-                                          }));
+        const auto addServices = [](const FileOutcome& outcome, nlohmann::ordered_json& entry) {
+            nlohmann::ordered_json services = nlohmann::ordered_json::array();
+            for (const RegisteredService& service : outcome.registration.services) {
+                services.push_back({{"type", serviceTypeName(service.type)},
+                                    {"pattern", service.pattern},
+                                    {"systemCheck", systemCheckJson(service.systemCheckInfo)}});
+            }
+            entry["services"] = services;
+        };
+        printJson(out, plugins.jsonReport(jsonDocument("inventory"), addServices));
         return plugins.exitStatus();
     }
     out << "Plugin directory: " << escapeControlBytes(plugins.directory()) << "\n\n";

@@ -22,13 +22,13 @@ int ListCommand::run(std::ostream& out, LibraryLogCapture& log) {
     const PluginFilterChoice filter = PluginFilterChoice::fromName(filterName);
     const RegisteredPlugins plugins(common, filter, log);
     if (json) {
-        printJson(out, plugins.jsonReport(jsonDocument("list"),
-                                          [](const FileOutcome& outcome, nlohmann::ordered_json& entry) {
-                                              entry["productVersion"] = outcome.registration.productVersion;
-                                              entry["fileVersion"] = outcome.registration.fileVersion;
-                                              entry["services"] = outcome.registration.services.size();
-                                              entry["loaded"] = outcome.registration.loaded;
-                                          }));
+        const auto addRegistration = [](const FileOutcome& outcome, nlohmann::ordered_json& entry) {
+            entry["productVersion"] = outcome.registration.productVersion;
+            entry["fileVersion"] = outcome.registration.fileVersion;
+            entry["services"] = outcome.registration.services.size();
+            entry["loaded"] = outcome.registration.loaded;
+        };
+        printJson(out, plugins.jsonReport(jsonDocument("list"), addRegistration));
         return plugins.exitStatus();
     }
     out << "Plugin directory: " << escapeControlBytes(plugins.directory()) << "\n\n";

@@ -9,6 +9,7 @@
 
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/ServiceTypeChoice.h"
+#include "tools/cli/SystemCheckEntries.h"
 #include "tools/cli/Table.h"
 #include "tools/cli/TextEscape.h"
 #include "tools/session/FileOutcome.h"
@@ -16,7 +17,6 @@
 #include "tools/session/PluginWalk.h"
 #include "tools/session/ProbeProcess.h"
 #include "tools/session/ServiceResolution.h"
-#include "util/DataStringParser.h"
 
 namespace navu::cli {
 
@@ -57,27 +57,11 @@ nlohmann::ordered_json filesJson(const PluginWalk& walk, const std::vector<std::
     return list;
 }
 
-nlohmann::ordered_json systemCheckJson(const std::string& info) {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const auto& [entryKey, values] : navu::navuutil::common::parseDataString(info)) {
-        if (!entryKey.empty()) {
-            object[entryKey] = values;
-        }
-    }
-    return object;
-}
-
 std::string systemCheckText(const std::string& info) {
     std::string text;
-    for (const auto& [entryKey, values] : navu::navuutil::common::parseDataString(info)) {
-        if (entryKey.empty()) {
-            continue;
-        }
-        std::string joined;
-        for (const std::string& value : values) {
-            joined += (joined.empty() ? "" : ",") + value;
-        }
-        text += (text.empty() ? "" : "; ") + escapeControlBytes(entryKey) + ": " + escapeControlBytes(joined);
+    for (const auto& [entryKey, values] : systemCheckEntries(info)) {
+        text +=
+            (text.empty() ? "" : "; ") + escapeControlBytes(entryKey) + ": " + escapeControlBytes(joinedValues(values));
     }
     return text.empty() ? "none" : text;
 }
