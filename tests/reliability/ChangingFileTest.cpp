@@ -15,7 +15,7 @@
 
 #include "plugin2/PluginManager.h"
 #include "plugin2/PluginServiceFactory.h"
-#include "tests/host/HostFixtures.h"
+#include "tests/plugin2/HostFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PluginTree.h"
 

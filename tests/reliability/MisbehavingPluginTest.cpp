@@ -11,7 +11,7 @@
 #include "plugin2/PluginManager.h"
 #include "plugin2/PluginServiceFactory.h"
 #include "plugin2/detail/FunctionSymbol.h"
-#include "tests/host/HostFixtures.h"
+#include "tests/plugin2/HostFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PluginTree.h"
 #include "toolkit/SharedLib.h"

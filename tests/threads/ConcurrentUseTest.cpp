@@ -16,7 +16,7 @@
 
 #include "plugin2/PluginManager.h"
 #include "plugin2/PluginServiceFactory.h"
-#include "tests/host/HostFixtures.h"
+#include "tests/plugin2/HostFixtures.h"
 #include "tests/support/PluginTree.h"
 #include "toolkit/NavuSettings.h"
 

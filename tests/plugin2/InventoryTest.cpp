@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "tests/host/HostFixtures.h"
+#include "tests/plugin2/HostFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PluginTree.h"
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "tests/host/HostFixtures.h"
+#include "tests/plugin2/HostFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PluginTree.h"
 #include "toolkit/ChangeNotification.h"
