@@ -28,9 +28,13 @@ std::string PluginTree::path(const std::string& relativePath) const {
 }
 
 std::string PluginTree::addPlugin(const std::string& fileStem, const std::string& relativePath) {
+    return addCopy(builtPlugin(fileStem), relativePath);
+}
+
+std::string PluginTree::addCopy(const std::string& source, const std::string& relativePath) {
     const fs::path target = path(relativePath);
     fs::create_directories(target.parent_path());
-    fs::copy_file(builtPlugin(fileStem), target, fs::copy_options::overwrite_existing);
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing);
     return target.string();
 }
 

@@ -19,6 +19,9 @@ public:
     // Copies the built plugin `fileStem` to `relativePath` below the root
     // (directories are created); returns the full path.
     std::string addPlugin(const std::string& fileStem, const std::string& relativePath);
+    // Copies the file `source` to `relativePath` below the root (directories
+    // are created); returns the full path.
+    std::string addCopy(const std::string& source, const std::string& relativePath);
     // Writes `content` to `relativePath` below the root; returns the full path.
     std::string addFile(const std::string& relativePath, const std::string& content = "");
     std::string addDirectory(const std::string& relativePath);

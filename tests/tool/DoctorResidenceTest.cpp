@@ -7,14 +7,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "tests/tool/ScratchDirectory.h"
+#include "tests/support/PluginTree.h"
+#include "tests/tool/ToolFixture.h"
 #include "tests/tool/ToolRun.h"
 
 namespace {
 
 TEST(PluginThatStaysInMemory, IsWarnedAboutByTheDoctor) {
-    tooltest::ScratchDirectory tree;
-    tree.copyFixture("checkStaysResident", "checkStaysResident.dll");
+    navutest::PluginTree tree;
+    tree.addCopy(tooltest::toolFixture("checkStaysResident"), "checkStaysResident.dll");
 
     const tooltest::ToolRun result = tooltest::runTool({"doctor", tree.root(), "--json"});
 

@@ -7,14 +7,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/PluginTree.h"
 #include "tests/support/TestPlatform.h"
-#include "tests/tool/ScratchDirectory.h"
+#include "tests/tool/ToolFixture.h"
 #include "tests/tool/ToolRun.h"
 
 namespace {
 
+using navutest::PluginTree;
 using tooltest::runTool;
-using tooltest::ScratchDirectory;
 using tooltest::ToolRun;
 
 // A problem the doctor must report. Where the message carries a text of the
@@ -31,21 +32,21 @@ struct ExpectedProblem {
 class BrokenPluginDirectory : public ::testing::Test {
 protected:
     void SetUp() override {
-        tree.copyFixture("checkFixtureGood", "checkFixtureGood.dll");
+        tree.addCopy(tooltest::toolFixture("checkFixtureGood"), "checkFixtureGood.dll");
         for (const char* broken : {"checkMissingFactory", "checkBadPattern", "checkTooOld", "checkNoEntryPoint",
                                    "checkProtocolOne", "checkMissingOnLoad"}) {
-            tree.copyFixture(broken, std::string("broken/") + broken + ".dll");
+            tree.addCopy(tooltest::toolFixture(broken), std::string("broken/") + broken + ".dll");
         }
-        tree.copyFixture("checkAborts", "broken/checkAborts.dll");
-        tree.write("broken/checkNotALibrary.dll", "not a library");
-        tree.copy(std::string(NAVU_EXAMPLE_PLUGIN_DIR) + "/commonData.dll", "CommonData.dll");
+        tree.addCopy(tooltest::toolFixture("checkAborts"), "broken/checkAborts.dll");
+        tree.addFile("broken/checkNotALibrary.dll", "not a library");
+        tree.addCopy(std::string(NAVU_EXAMPLE_PLUGIN_DIR) + "/commonData.dll", "CommonData.dll");
         for (const char* nearMiss : {"mycheck.dll", "check.so", "checkX.dll.bak", "commonData.dll.old"}) {
-            tree.copyFixture("checkFixtureGood", nearMiss);
+            tree.addCopy(tooltest::toolFixture("checkFixtureGood"), nearMiss);
         }
-        tree.write("notes/check.txt", "not meant as a plugin");
+        tree.addFile("notes/check.txt", "not meant as a plugin");
     }
 
-    ScratchDirectory tree;
+    PluginTree tree;
 };
 
 TEST_F(BrokenPluginDirectory, DoctorNamesEachProblemOnceAndExitsWith1) {
@@ -148,8 +149,8 @@ TEST_F(BrokenPluginDirectory, DoctorTableShowsEveryPluginFileInRegistryOrderWith
 }
 
 TEST(EmptyPluginDirectory, DoctorSaysWhatTheLibraryLooksForAndExitsWith1) {
-    const ScratchDirectory tree;
-    tree.write("readme.txt", "no plugins here");
+    PluginTree tree;
+    tree.addFile("readme.txt", "no plugins here");
 
     const ToolRun result = runTool({"doctor", tree.root()});
 
@@ -168,8 +169,8 @@ TEST(EmptyPluginDirectory, DoctorSaysWhatTheLibraryLooksForAndExitsWith1) {
 }
 
 TEST(DoctorDirectory, WithoutADirectoryTheDoctorChecksTheOneTheLibrarySearches) {
-    const ScratchDirectory home;
-    home.copyFixture("checkFixtureGood", "plugins2/checkFixtureGood.dll");
+    PluginTree home;
+    home.addCopy(tooltest::toolFixture("checkFixtureGood"), "plugins2/checkFixtureGood.dll");
 
     const ToolRun fromHome = runTool({"--home", home.root(), "doctor", "--json"});
     const ToolRun fromPluginDir = runTool({"--plugin-dir", home.root() + "/plugins2", "doctor", "--json"});
@@ -250,10 +251,10 @@ TEST(DeployerMistakes, EachIsReportedWithItsMessage) {
     };
     for (const DeployerMistake& mistake : mistakes) {
         SCOPED_TRACE(std::string(mistake.fileStem) + " as \"" + mistake.fileName + "\"");
-        const ScratchDirectory tree;
-        tree.copyFixture(mistake.fileStem, mistake.fileName);
+        PluginTree tree;
+        tree.addCopy(tooltest::toolFixture(mistake.fileStem), mistake.fileName);
         // A usable plugin beside it, so that the directory never lacks plugin files.
-        tree.copyFixture("checkFixtureGood", "sub/checkOther.dll");
+        tree.addCopy(tooltest::toolFixture("checkFixtureGood"), "sub/checkOther.dll");
 
         const ToolRun result = runTool({"--timeout", "1", "doctor", tree.root(), "--json"});
 
@@ -268,9 +269,9 @@ TEST(DeployerMistakes, EachIsReportedWithItsMessage) {
 }
 
 TEST(DeployerMistakes, ASinglePluginFileIsCheckedOnItsOwn) {
-    const ScratchDirectory tree;
-    tree.copyFixture("checkFixtureGood", "checkGewSt.dll");
-    tree.copyFixture("checkTooOld", "checkOther.dll");
+    PluginTree tree;
+    tree.addCopy(tooltest::toolFixture("checkFixtureGood"), "checkGewSt.dll");
+    tree.addCopy(tooltest::toolFixture("checkTooOld"), "checkOther.dll");
 
     const ToolRun result = runTool({"doctor", tree.root() + "/checkGewSt.dll", "--json"});
 

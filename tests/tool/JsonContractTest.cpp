@@ -12,7 +12,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "tests/tool/ScratchDirectory.h"
+#include "tests/support/PluginTree.h"
+#include "tests/tool/ToolFixture.h"
 #include "tests/tool/ToolRun.h"
 
 namespace {
@@ -56,10 +57,10 @@ void collectPaths(const nlohmann::ordered_json& value, const std::string& path, 
 
 TEST(JsonContract, EveryFieldOfEveryCommandIsDocumented) {
     const std::map<std::string, std::set<std::string>> documented = documentedFields();
-    const tooltest::ScratchDirectory broken;
-    broken.copy(std::string(NAVU_EXAMPLE_PLUGIN_DIR) + "/checkUSt.dll", "checkUSt.dll");
-    broken.copyFixture("checkTooOld", "checkTooOld.dll");
-    broken.write("chekGewSt.dll", "not a library");
+    navutest::PluginTree broken;
+    broken.addCopy(std::string(NAVU_EXAMPLE_PLUGIN_DIR) + "/checkUSt.dll", "checkUSt.dll");
+    broken.addCopy(tooltest::toolFixture("checkTooOld"), "checkTooOld.dll");
+    broken.addFile("chekGewSt.dll", "not a library");
     std::vector<std::vector<std::string>> runs;
     for (const std::string& directory : {std::string(NAVU_EXAMPLE_PLUGIN_DIR), broken.root()}) {
         for (std::vector<std::string> command : {std::vector<std::string>{"list"},

@@ -21,14 +21,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/PluginTree.h"
 #include "tests/support/TestPlatform.h"
-#include "tests/tool/ScratchDirectory.h"
+#include "tests/tool/ToolFixture.h"
 #include "tests/tool/ToolRun.h"
 
 namespace {
 
+using navutest::PluginTree;
 using tooltest::runTool;
-using tooltest::ScratchDirectory;
 using tooltest::ToolRun;
 
 // What a command must say of one misbehaving file: the failure kind and
@@ -67,7 +68,8 @@ class MisbehavingPlugins : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const Misbehaviour& plugin : kMisbehaviours) {
-            tree.copyFixture(std::string(plugin.file).substr(0, std::string(plugin.file).size() - 4), plugin.file);
+            tree.addCopy(tooltest::toolFixture(std::string(plugin.file).substr(0, std::string(plugin.file).size() - 4)),
+                         plugin.file);
         }
         // The daemon outlives every time limit of the suite: a tool that
         // waited for the end of its probes' streams would never finish.
@@ -89,8 +91,8 @@ protected:
         return runTool(arguments);
     }
 
-    ScratchDirectory tree;
-    ScratchDirectory daemons;
+    PluginTree tree;
+    PluginTree daemons;
 };
 
 TEST_F(MisbehavingPlugins, ListInventoryAndVersionsReportEachForItsFileAndExitWith1) {
@@ -180,8 +182,8 @@ TEST_F(MisbehavingPlugins, RawInventoryOfAFolderWhosePluginsEndTheLibraryIsAnErr
 }
 
 TEST(HangingPlugin, EndsTheResolveRequestAtTheTimeLimit) {
-    const ScratchDirectory tree;
-    tree.copyFixture("checkHangs", "checkHangs.dll");
+    PluginTree tree;
+    tree.addCopy(tooltest::toolFixture("checkHangs"), "checkHangs.dll");
 
     const ToolRun result =
         runTool({"--plugin-dir", tree.root(), "--timeout", "0.5", "resolve", "--type", "selectlist", "Fixture_1"});
@@ -219,9 +221,9 @@ bool within(std::chrono::seconds bound, Condition done) {
 }
 
 TEST(HangingPlugin, ItsProbeEndsWhenTheToolIsKilled) {
-    const ScratchDirectory tree;
-    const ScratchDirectory marks;
-    tree.copyFixture("checkHangs", "checkHangs.dll");
+    PluginTree tree;
+    PluginTree marks;
+    tree.addCopy(tooltest::toolFixture("checkHangs"), "checkHangs.dll");
     const std::string pidFile = marks.root() + "/probe";
     navutest::setEnvironment("NAVU_TEST_HANGING_PID_FILE", pidFile);
     const pid_t tool =

@@ -11,14 +11,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/PluginTree.h"
 #include "tests/support/TestPlatform.h"
-#include "tests/tool/ScratchDirectory.h"
+#include "tests/tool/ToolFixture.h"
 #include "tests/tool/ToolRun.h"
 
 namespace {
 
+using navutest::PluginTree;
 using tooltest::runTool;
-using tooltest::ScratchDirectory;
 using tooltest::ToolRun;
 
 // Each file's services, by pattern, as the inventory reports them.
@@ -35,9 +36,9 @@ std::vector<std::pair<std::string, std::vector<std::string>>> patternsByFile(con
 }
 
 TEST(PluginDirectoryLayout, TheSameFileNameInUpdatesIsAFileOfItsOwnInEveryCommand) {
-    const ScratchDirectory tree;
-    tree.copyFixture("checkFixtureGood", "checkGewSt.dll");
-    tree.copyFixture("checkOtherPattern", "updates/checkGewSt.dll");
+    PluginTree tree;
+    tree.addCopy(tooltest::toolFixture("checkFixtureGood"), "checkGewSt.dll");
+    tree.addCopy(tooltest::toolFixture("checkOtherPattern"), "updates/checkGewSt.dll");
 
     const nlohmann::json inventory =
         nlohmann::json::parse(runTool({"--plugin-dir", tree.root(), "inventory", "--json"}).out);
@@ -58,13 +59,13 @@ TEST(PluginDirectoryLayout, TheSameFileNameInUpdatesIsAFileOfItsOwnInEveryComman
 }
 
 TEST(PluginDirectoryLayout, ASeparatorByteInAFileNameShiftsNoOtherFilesServices) {
-    const ScratchDirectory tree;
-    tree.copyFixture("checkFixtureGood", "checkA.dll");
+    PluginTree tree;
+    tree.addCopy(tooltest::toolFixture("checkFixtureGood"), "checkA.dll");
 #ifndef _WIN32
-    tree.copyFixture("checkOtherPattern", "checkB\x1f"
-                                          "Sep.dll");
+    tree.addCopy(tooltest::toolFixture("checkOtherPattern"), "checkB\x1f"
+                                                             "Sep.dll");
 #endif
-    tree.copyFixture("checkOtherPattern", "checkC.dll");
+    tree.addCopy(tooltest::toolFixture("checkOtherPattern"), "checkC.dll");
 
     const ToolRun result = runTool({"--plugin-dir", tree.root(), "inventory", "--json"});
     const ToolRun text = runTool({"--plugin-dir", tree.root(), "list"});
@@ -88,11 +89,11 @@ TEST(PluginDirectoryLayout, ASeparatorByteInAFileNameShiftsNoOtherFilesServices)
 // A tool started where "./plugins2/commonData.dll" would announce itself,
 // and given another plugin directory, never runs that plugin.
 TEST(PluginDirectoryLayout, NoPluginOutsideTheGivenDirectoryEverRuns) {
-    const ScratchDirectory home;
-    const ScratchDirectory marks;
-    home.copyFixture("checkAnnounces", "plugins2/commonData.dll");
-    const ScratchDirectory given;
-    given.copyFixture("checkFixtureGood", "checkFixtureGood.dll");
+    PluginTree home;
+    PluginTree marks;
+    home.addCopy(tooltest::toolFixture("checkAnnounces"), "plugins2/commonData.dll");
+    PluginTree given;
+    given.addCopy(tooltest::toolFixture("checkFixtureGood"), "checkFixtureGood.dll");
     const std::string mark = marks.root() + "/announced";
     navutest::setEnvironment("NAVU_TEST_ANNOUNCE_FILE", mark);
     navutest::setEnvironment("NAVU_HOME_DIR", home.root());

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/tool/ScratchDirectory.h"
+#include "tests/support/PluginTree.h"
 #include "tests/tool/ToolRun.h"
 
 namespace {
@@ -23,7 +23,7 @@ struct ToolErrorCase {
 };
 
 TEST(ToolErrors, AreOneLineOnStandardErrorWithStatus2) {
-    const tooltest::ScratchDirectory scratch;
+    navutest::PluginTree scratch;
     const std::string missing = scratch.root() + "/missing";
     const std::string examples = NAVU_EXAMPLE_PLUGIN_DIR;
     const ToolErrorCase cases[] = {
@@ -57,7 +57,7 @@ TEST(ToolErrors, AreOneLineOnStandardErrorWithStatus2) {
 
 #ifndef _WIN32
 TEST(ToolErrors, AReportThatCannotBeWrittenIsAnErrorWithStatus2) {
-    const tooltest::ScratchDirectory scratch;
+    navutest::PluginTree scratch;
     const std::string errors = scratch.root() + "/errors";
     for (const char* command : {"list", "versions"}) {
         SCOPED_TRACE(command);
