@@ -12,6 +12,7 @@
 #include "plugin2/RegexService.h"
 #include "plugin2/detail/CandidateIndex.h"
 #include "plugin2/detail/CompetencePattern.h"
+#include "plugin2/detail/DescriptionPrefix.h"
 #include "plugin2/detail/FunctionSymbol.h"
 #include "plugin2/detail/FunctionTrace.h"
 #include "plugin2/detail/LibraryLock.h"
@@ -137,18 +138,47 @@ iface::IService* searchFrom(ServiceMap& serviceMap, ServiceMap::iterator positio
     return nullptr;
 }
 
+// The answer of checkCompetence, but for its trace, for a key accepted before
+// the search that begins with the literal prefix of candidate `index`.
+bool competentBeyondPrefix(const detail::CandidateIndex::List& candidates, std::size_t index, const std::string& key,
+                           boost::xpressive::smatch& results) {
+    const detail::CompetencePattern* pattern = candidates.patternBeyondPrefix(index);
+    if (pattern == nullptr) {
+        return true;
+    }
+    if (pattern->wasAbandoned()) {
+        return false;
+    }
+    switch (detail::checkAcceptedKey(*pattern, key, results)) {
+        case detail::CompetenceOutcome::competent:
+            return true;
+        case detail::CompetenceOutcome::notCompetent:
+        case detail::CompetenceOutcome::keyRefused:
+            return false;
+        case detail::CompetenceOutcome::abandoned:
+            break;
+    }
+    detail::DescriptionPrefix::reportAbandoned(*candidates[index].description);
+    return false;
+}
+
 iface::IService* searchService(SearchState state, iface::PluginServiceType type, const std::string& key) {
     const std::uint64_t changesBefore = state.serviceMapChanges;
     const detail::CandidateIndex::List& candidates = state.candidateIndex.listOf(state.serviceMap, type, changesBefore);
     for (std::size_t index = 0; index < candidates.size(); ++index) {
         // A traced check writes its trace whatever it answers, so then every
         // candidate is asked itself.
-        if (!detail::levelEnabled(NAVU_LOG_TRACE) && !candidates.mayBeCompetent(index, key)) {
+        const bool traced = detail::levelEnabled(NAVU_LOG_TRACE);
+        if (!traced && !candidates.mayBeCompetent(index, key)) {
             continue;
         }
         // A copy: plugin code called below may change the map and so the list.
         const detail::CandidateIndex::Candidate candidate = candidates[index];
-        if (candidate.description->checkCompetence(key)) {
+        // The key was accepted before the search and its prefix compared just now.
+        const bool competent =
+            traced ? candidate.description->checkCompetence(key)
+                   : competentBeyondPrefix(candidates, index, key, state.candidateIndex.matchResults());
+        if (competent) {
             if (iface::IService* service = instantiate(*candidate.description)) {
                 return service;
             }

@@ -4,6 +4,7 @@
 
 #include "plugin2/PluginV2.h"
 #include "plugin2/detail/CompetencePattern.h"
+#include "plugin2/detail/DescriptionPrefix.h"
 #include "plugin2/detail/FunctionTrace.h"
 
 namespace navu::plugin2 {
@@ -57,6 +58,14 @@ bool beginsWith(const std::string& key, const std::string& prefix, const std::ct
     return true;
 }
 
+// A check of `pattern` exceeded its bounds: no answer, so not competent.
+[[gnu::cold]] bool reportAbandoned(const std::string& pattern, const PluginV2* plugin) {
+    detail::logMessage(NAVU_LOG_ERROR, "Die Kompetenzpruefung mit dem Muster \"", pattern, "\" des Plugins \"",
+                       plugin != nullptr ? plugin->getName() : std::string(),
+                       "\" ueberschreitet ihre Grenzen und wird abgebrochen; der Service wird nicht mehr geprueft.");
+    return false;
+}
+
 // The engine's answer within the bounds of a competence check.
 [[gnu::noinline]] bool engineFindsCompetent(const detail::CompetencePattern& compiled, const std::string& key,
                                             const std::string& pattern, const PluginV2* plugin) {
@@ -74,10 +83,7 @@ bool beginsWith(const std::string& key, const std::string& prefix, const std::ct
         case detail::CompetenceOutcome::abandoned:
             break;
     }
-    detail::logMessage(NAVU_LOG_ERROR, "Die Kompetenzpruefung mit dem Muster \"", pattern, "\" des Plugins \"",
-                       plugin != nullptr ? plugin->getName() : std::string(),
-                       "\" ueberschreitet ihre Grenzen und wird abgebrochen; der Service wird nicht mehr geprueft.");
-    return false;
+    return reportAbandoned(pattern, plugin);
 }
 
 }  // namespace
@@ -136,5 +142,13 @@ bool RegexPluginServiceDescription::checkCompetence(const std::string& key) cons
     }
     return engineFindsCompetent(*compiledRegex, key, regex, plugin);
 }
+
+namespace detail {
+
+void DescriptionPrefix::reportAbandoned(const RegexPluginServiceDescription& description) {
+    navu::plugin2::reportAbandoned(description.regex, description.plugin);
+}
+
+}  // namespace detail
 
 }  // namespace navu::plugin2

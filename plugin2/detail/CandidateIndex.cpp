@@ -52,7 +52,11 @@ const CandidateIndex::List& CandidateIndex::listOf(ServiceMap& serviceMap, iface
             list.foldedPrefixes += static_cast<char>(folding->second[static_cast<unsigned char>(character)]);
         }
         list.candidates.push_back(
-            List::Listed{{it, description}, folding->second.data(), offset, static_cast<std::uint32_t>(prefix.size())});
+            List::Listed{{it, description},
+                         DescriptionPrefix::patternBeyondPrefix(*description),
+                         folding->second.data(),
+                         offset,
+                         static_cast<std::uint32_t>(prefix.size())});
     }
     list.madeAtChange = changes;
     return list;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <boost/xpressive/xpressive_dynamic.hpp>
+
 #include "plugin2/iface/PluginServiceType.h"
 
 namespace navu::plugin2 {
@@ -16,6 +18,8 @@ class RegexPluginServiceDescription;
 }
 
 namespace navu::plugin2::detail {
+
+class CompetencePattern;
 
 using ServiceMap = std::map<std::string, RegexPluginServiceDescription*>;
 
@@ -34,6 +38,10 @@ public:
     public:
         std::size_t size() const { return candidates.size(); }
         const Candidate& operator[](std::size_t index) const { return candidates[index].candidate; }
+
+        // The pattern a key that mayBeCompetent passed must still match; null
+        // when the candidate's prefix decides.
+        const CompetencePattern* patternBeyondPrefix(std::size_t index) const { return candidates[index].pattern; }
 
         // False when `key` cannot begin with the candidate's literal prefix,
         // by the rule of RegexPluginServiceDescription::checkCompetence: the
@@ -59,6 +67,7 @@ public:
 
         struct Listed {
             Candidate candidate;
+            const CompetencePattern* pattern;
             // Each byte as the candidate's case folding lowers it.
             const unsigned char* folding;
             std::uint32_t prefixOffset;
@@ -77,12 +86,18 @@ public:
     // The candidates of `type` in `serviceMap`, whose change count is `changes`.
     const List& listOf(ServiceMap& serviceMap, iface::PluginServiceType type, std::uint64_t changes);
 
+    // Match results for the checks of a search, which runs under the library
+    // lock and reads no results: kept from search to search, they spare each
+    // check an allocation and the claim of a pattern's own results.
+    boost::xpressive::smatch& matchResults() { return searchResults; }
+
 private:
     static constexpr std::size_t typeSlots = 8;
 
     std::array<List, typeSlots> lists;
     // Types without a slot of their own, never searched by createService.
     std::map<iface::PluginServiceType, List> otherLists;
+    boost::xpressive::smatch searchResults;
 };
 
 }  // namespace navu::plugin2::detail

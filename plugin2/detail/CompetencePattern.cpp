@@ -202,9 +202,14 @@ CompetenceOutcome CompetencePattern::check(const std::string& key, xpressive::sm
     if (!isServiceKey(key)) {
         return CompetenceOutcome::keyRefused;
     }
-    const CompetenceOutcome outcome = matchWithinBounds(regex, key, callerResults);
+    return checkAcceptedKey(*this, key, callerResults);
+}
+
+CompetenceOutcome checkAcceptedKey(const CompetencePattern& pattern, const std::string& key,
+                                   xpressive::smatch& callerResults) {
+    const CompetenceOutcome outcome = matchWithinBounds(pattern.regex, key, callerResults);
     if (outcome == CompetenceOutcome::abandoned) {
-        abandoned.store(true, std::memory_order_relaxed);
+        pattern.abandoned.store(true, std::memory_order_relaxed);
     }
     return outcome;
 }

@@ -42,6 +42,14 @@ enum class CompetenceOutcome {
     abandoned
 };
 
+class CompetencePattern;
+
+// The check of CompetencePattern::check for a key that acceptsServiceKey
+// already accepted, within the same bounds and with the same answers, for a
+// caller that validates one key once before checking it against many patterns.
+CompetenceOutcome checkAcceptedKey(const CompetencePattern& pattern, const std::string& key,
+                                   boost::xpressive::smatch& callerResults);
+
 // A competence pattern compiled once, case-insensitive, and matched against
 // whole service keys within the bounds above, so that no key and no pattern
 // can exhaust the stack or stall the caller. The rule the library applies to
@@ -68,6 +76,9 @@ public:
     CompetencePattern& operator=(const CompetencePattern&) = delete;
 
 private:
+    friend CompetenceOutcome checkAcceptedKey(const CompetencePattern& pattern, const std::string& key,
+                                              boost::xpressive::smatch& callerResults);
+
     boost::xpressive::sregex regex;
     mutable std::atomic<bool> abandoned{false};
     // Match results kept for the next check, which so needs no allocation;

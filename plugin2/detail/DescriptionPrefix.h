@@ -7,6 +7,8 @@
 
 namespace navu::plugin2::detail {
 
+class CompetencePattern;
+
 // What the literal-prefix rule of a description's competence check reads, for
 // a search that applies the rule to many candidates held together.
 struct DescriptionPrefix {
@@ -16,6 +18,14 @@ struct DescriptionPrefix {
     static const std::ctype<char>& caseFolding(const RegexPluginServiceDescription& description) {
         return *description.caseFolding;
     }
+    // The pattern a key that begins with the literal prefix must still match
+    // in a competence check; null when the prefix decides.
+    static const CompetencePattern* patternBeyondPrefix(const RegexPluginServiceDescription& description) {
+        return description.prefixDecides ? nullptr : description.compiledRegex.get();
+    }
+    // Logs what checkCompetence logs when a check of the description's
+    // pattern exceeded its bounds.
+    static void reportAbandoned(const RegexPluginServiceDescription& description);
 };
 
 }  // namespace navu::plugin2::detail
