@@ -2,7 +2,9 @@
 
 namespace navubench {
 
-void BenchResults::setTime(const std::string& benchmark, double nanoseconds) { times[benchmark] = nanoseconds; }
+void BenchResults::setTime(const std::string& benchmark, double nanoseconds) {
+    times[benchmark] = nanoseconds;
+}
 
 void BenchResults::setCounter(const std::string& benchmark, const std::string& counter, double value) {
     counters[benchmark][counter] = value;

@@ -19,8 +19,8 @@ namespace navubench {
 
 namespace {
 
-using navu::navuutil::common::DataStringWriter;
 using navu::navuutil::common::dataStringSeparators;
+using navu::navuutil::common::DataStringWriter;
 
 struct InventoryPlugin {
     std::string name;

@@ -26,6 +26,8 @@ void FactoryServices::record(const std::string& directory) {
     registeredDirectory() = directory;
 }
 
-void FactoryServices::recordNothing() { record(BenchWorkspace::instance().homeDirectory() + "/plugins2"); }
+void FactoryServices::recordNothing() {
+    record(BenchWorkspace::instance().homeDirectory() + "/plugins2");
+}
 
 }  // namespace navubench

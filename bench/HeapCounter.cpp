@@ -42,14 +42,22 @@ void HeapCounter::start() {
     counting = true;
 }
 
-void HeapCounter::stop() { counting = false; }
+void HeapCounter::stop() {
+    counting = false;
+}
 
-std::ptrdiff_t HeapCounter::liveBytes() { return countedBytes; }
+std::ptrdiff_t HeapCounter::liveBytes() {
+    return countedBytes;
+}
 
 }  // namespace navubench
 
-void* operator new(std::size_t size) { return navubench::allocate(size); }
-void* operator new[](std::size_t size) { return navubench::allocate(size); }
+void* operator new(std::size_t size) {
+    return navubench::allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return navubench::allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return navubench::allocate(size);
@@ -64,9 +72,21 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void operator delete(void* block) noexcept { navubench::deallocate(block); }
-void operator delete[](void* block) noexcept { navubench::deallocate(block); }
-void operator delete(void* block, std::size_t) noexcept { navubench::deallocate(block); }
-void operator delete[](void* block, std::size_t) noexcept { navubench::deallocate(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { navubench::deallocate(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { navubench::deallocate(block); }
+void operator delete(void* block) noexcept {
+    navubench::deallocate(block);
+}
+void operator delete[](void* block) noexcept {
+    navubench::deallocate(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    navubench::deallocate(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    navubench::deallocate(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    navubench::deallocate(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    navubench::deallocate(block);
+}

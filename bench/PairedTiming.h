@@ -42,9 +42,8 @@ PairedTotals runPaired(benchmark::State& state, Prepare prepare, Library library
         prepare();
         double libraryTime = 0;
         double baselineTime = 0;
-        const bool succeeded = baselineFirst
-                                   ? timed(baseline, baselineTime) && timed(library, libraryTime)
-                                   : timed(library, libraryTime) && timed(baseline, baselineTime);
+        const bool succeeded = baselineFirst ? timed(baseline, baselineTime) && timed(library, libraryTime)
+                                             : timed(library, libraryTime) && timed(baseline, baselineTime);
         if (!succeeded) {
             return PairedTotals{};
         }

@@ -86,26 +86,17 @@ void registration(benchmark::State& state, PluginShape shape, int count) {
     manager.setPluginSearchPath(directory);
     const RawLoop rawLoop(directory);
     runPaired(
-        state, [&manager] { manager.destroyPlugins(); }, [&manager] { return manager.registerPlugins(""); },
-        rawLoop);
+        state, [&manager] { manager.destroyPlugins(); }, [&manager] { return manager.registerPlugins(""); }, rawLoop);
     if (manager.getNumberOfPlugins(navu::plugin2::PluginManager::REGISTERED_PLUGINS) != static_cast<unsigned>(count)) {
         state.SkipWithError("not every plugin was registered");
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-BENCHMARK_CAPTURE(registration, one_service_50, oneService, 50)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
-BENCHMARK_CAPTURE(registration, one_service_500, oneService, 500)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
-BENCHMARK_CAPTURE(registration, one_service_5000, oneService, 5000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
-BENCHMARK_CAPTURE(registration, three_services_50, threeServices, 50)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
+BENCHMARK_CAPTURE(registration, one_service_50, oneService, 50)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK_CAPTURE(registration, one_service_500, oneService, 500)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK_CAPTURE(registration, one_service_5000, oneService, 5000)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK_CAPTURE(registration, three_services_50, threeServices, 50)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 std::function<std::string(const BenchResults&)> rawLoopBeside(const std::string& benchmark, int plugins) {
     return TargetSummary::perItemBeside(benchmark, plugins, "plugin", "raw loop");
@@ -113,20 +104,17 @@ std::function<std::string(const BenchResults&)> rawLoopBeside(const std::string&
 
 [[maybe_unused]] const bool targetsRegistered =
     TargetSummary::add({"1 registration, 50 one-service plugins, per plugin vs raw loop",
-                        TargetSummary::counter("registration/one_service_50", "ratio"), "x",
-                        TargetCheck::Bound::atMost, 1.25, rawLoopBeside("registration/one_service_50", 50)}) &&
+                        TargetSummary::counter("registration/one_service_50", "ratio"), "x", TargetCheck::Bound::atMost,
+                        1.25, rawLoopBeside("registration/one_service_50", 50)}) &&
     TargetSummary::add({"1 registration, 500 one-service plugins, per plugin vs raw loop",
                         TargetSummary::counter("registration/one_service_500", "ratio"), "x",
-                        TargetCheck::Bound::atMost, 1.10,
-                        rawLoopBeside("registration/one_service_500", 500)}) &&
+                        TargetCheck::Bound::atMost, 1.10, rawLoopBeside("registration/one_service_500", 500)}) &&
     TargetSummary::add({"1 registration, 5000 one-service plugins, per plugin vs raw loop",
                         TargetSummary::counter("registration/one_service_5000", "ratio"), "x",
-                        TargetCheck::Bound::atMost, 1.10,
-                        rawLoopBeside("registration/one_service_5000", 5000)}) &&
+                        TargetCheck::Bound::atMost, 1.10, rawLoopBeside("registration/one_service_5000", 5000)}) &&
     TargetSummary::add({"1 registration, 50 three-service plugins, per plugin vs raw loop",
                         TargetSummary::counter("registration/three_services_50", "ratio"), "x",
-                        TargetCheck::Bound::none, 0,
-                        rawLoopBeside("registration/three_services_50", 50)});
+                        TargetCheck::Bound::none, 0, rawLoopBeside("registration/three_services_50", 50)});
 
 }  // namespace
 

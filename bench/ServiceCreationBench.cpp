@@ -50,7 +50,9 @@ std::string pluginStem(int index) {
     return stem + std::string(4 - number.size(), '0') + number;
 }
 
-std::string keyServedBy(int index) { return pluginStem(index) + "_Anlage"; }
+std::string keyServedBy(int index) {
+    return pluginStem(index) + "_Anlage";
+}
 
 // Has the factory record the services of the tree; returns its directory.
 const std::string& recordServices(Recorded recorded) {
@@ -195,10 +197,10 @@ static_assert(plugins * descriptionsPerMixedPlugin == 1000);
                         perCandidate("createService/competent_last", last), "ns", TargetCheck::Bound::atMost, 60}) &&
     TargetSummary::add({"2 createService, per candidate checked, key nobody serves", perCandidateUnserved, "ns",
                         TargetCheck::Bound::atMost, 60}) &&
-    TargetSummary::add({"2 createService, competent last, 1000 vs 200 recorded (other types)",
-                        TargetSummary::timeRatio("createService/competent_last",
-                                                 "createService/competent_last_select_list_only"),
-                        "x", TargetCheck::Bound::atMost, 1.05});
+    TargetSummary::add(
+        {"2 createService, competent last, 1000 vs 200 recorded (other types)",
+         TargetSummary::timeRatio("createService/competent_last", "createService/competent_last_select_list_only"), "x",
+         TargetCheck::Bound::atMost, 1.05});
 
 }  // namespace
 

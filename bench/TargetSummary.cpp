@@ -28,9 +28,9 @@ std::string TargetSummary::formatted(double value, const std::string& unit) {
 }
 
 std::function<std::string(const BenchResults&)> TargetSummary::besideBaseline(const std::string& benchmark,
-                                                                               const std::string& libraryCounter,
-                                                                               const std::string& baselineCounter,
-                                                                               const std::string& unit) {
+                                                                              const std::string& libraryCounter,
+                                                                              const std::string& baselineCounter,
+                                                                              const std::string& unit) {
     return [benchmark, libraryCounter, baselineCounter, unit](const BenchResults& results) -> std::string {
         const std::optional<double> library = results.counter(benchmark, libraryCounter);
         const std::optional<double> baseline = results.counter(benchmark, baselineCounter);
@@ -47,7 +47,7 @@ bool TargetSummary::add(TargetCheck check) {
 }
 
 std::function<std::optional<double>(const BenchResults&)> TargetSummary::timeRatio(const std::string& numerator,
-                                                                                     const std::string& denominator) {
+                                                                                   const std::string& denominator) {
     return [numerator, denominator](const BenchResults& results) -> std::optional<double> {
         const std::optional<double> top = results.timeNs(numerator);
         const std::optional<double> bottom = results.timeNs(denominator);
@@ -59,21 +59,21 @@ std::function<std::optional<double>(const BenchResults&)> TargetSummary::timeRat
 }
 
 std::function<std::optional<double>(const BenchResults&)> TargetSummary::counter(const std::string& benchmark,
-                                                                                   const std::string& name) {
+                                                                                 const std::string& name) {
     return [benchmark, name](const BenchResults& results) { return results.counter(benchmark, name); };
 }
 
 std::function<std::string(const BenchResults&)> TargetSummary::perItemBeside(const std::string& benchmark, int items,
-                                                                              const std::string& itemName,
-                                                                              const std::string& baselineName) {
+                                                                             const std::string& itemName,
+                                                                             const std::string& baselineName) {
     return [benchmark, items, itemName, baselineName](const BenchResults& results) -> std::string {
         const std::optional<double> library = results.timeNs(benchmark);
         const std::optional<double> baseline = results.counter(benchmark, "baseline_us");
         if (!library || !baseline) {
             return std::string();
         }
-        return "per " + itemName + ": library " + formatted(*library / 1000 / items, "us") + ", " + baselineName +
-               " " + formatted(*baseline / items, "us");
+        return "per " + itemName + ": library " + formatted(*library / 1000 / items, "us") + ", " + baselineName + " " +
+               formatted(*baseline / items, "us");
     };
 }
 

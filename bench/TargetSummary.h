@@ -36,10 +36,10 @@ public:
 
     // median(numerator) / median(denominator), by real time.
     static std::function<std::optional<double>(const BenchResults&)> timeRatio(const std::string& numerator,
-                                                                                 const std::string& denominator);
+                                                                               const std::string& denominator);
     // The median of one counter of one benchmark.
     static std::function<std::optional<double>(const BenchResults&)> counter(const std::string& benchmark,
-                                                                               const std::string& name);
+                                                                             const std::string& name);
     // "library X, baseline Y" from two counters of one benchmark, in `unit`.
     static std::function<std::string(const BenchResults&)> besideBaseline(const std::string& benchmark,
                                                                           const std::string& libraryCounter,

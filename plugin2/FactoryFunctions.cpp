@@ -52,18 +52,18 @@ Function fromGeneric(GenericFactoryFunction function) {
 
 GenericFactoryFunction getFactoryFuncById(unsigned int id) {
     switch (id) {
-    case 1:
-        return toGeneric(&createSettings);
-    case 2:
-        return toGeneric(&createFileSystemPath);
-    case 3:
-        return toGeneric(&createFileSystemObject);
-    case 4:
-        return toGeneric(&createProgressCallback);
-    case 5:
-        return toGeneric(&castToControlData2);
-    default:
-        return nullptr;
+        case 1:
+            return toGeneric(&createSettings);
+        case 2:
+            return toGeneric(&createFileSystemPath);
+        case 3:
+            return toGeneric(&createFileSystemObject);
+        case 4:
+            return toGeneric(&createProgressCallback);
+        case 5:
+            return toGeneric(&castToControlData2);
+        default:
+            return nullptr;
     }
 }
 

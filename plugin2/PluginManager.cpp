@@ -14,9 +14,9 @@
 #include "plugin2/detail/LibraryLock.h"
 #include "plugin2/detail/LibraryLog.h"
 #include "plugin2/detail/OperationScope.h"
-#include "plugin2/detail/ServiceAnchor.h"
 #include "plugin2/detail/PluginFileNames.h"
 #include "plugin2/detail/RegistrationFilters.h"
+#include "plugin2/detail/ServiceAnchor.h"
 #include "plugin2/detail/ServiceTypeName.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 #include "toolkit/DirReader.h"
@@ -31,8 +31,8 @@
 namespace navu::plugin2 {
 
 using detail::FunctionTrace;
-using detail::PluginFileKind;
 using detail::logMessage;
+using detail::PluginFileKind;
 using navu::navuutil::common::DataStringWriter;
 using navu::tools::SharedLib;
 
@@ -50,7 +50,9 @@ struct DecimalText {
     unsigned value;
 };
 
-std::ostream& operator<<(std::ostream& stream, DecimalText text) { return stream << navu::util::toString(text.value); }
+std::ostream& operator<<(std::ostream& stream, DecimalText text) {
+    return stream << navu::util::toString(text.value);
+}
 
 bool isSelected(PluginManager::PluginFilter filter, const PluginEntry& entry) {
     switch (filter) {
@@ -92,7 +94,8 @@ void writeServiceInfos(DataStringWriter& writer, const PluginV2& plugin) {
         writer.addKeyValue("Servicetyp", detail::serviceTypeName(description->getType()));
         writer.addKeyValue("Datenartversion", description->getRegex());
         if (!description->getSystemCheckInfo().empty()) {
-            for (const auto& [key, values] : navu::navuutil::common::parseDataString(description->getSystemCheckInfo())) {
+            for (const auto& [key, values] :
+                 navu::navuutil::common::parseDataString(description->getSystemCheckInfo())) {
                 if (!key.empty()) {
                     writer.addKeyValue(key, joinValues(values));
                 }
@@ -477,8 +480,8 @@ PluginV2* PluginManager::registerPlugin(const std::string& fullFileName) {
         outOfMemory = true;
     } catch (const std::exception& error) {
         const char* text = error.what();
-        logMessage(NAVU_LOG_ERROR, "navu::plugin2::PluginManager::registerPlugin", "  Plugin nicht registriert: ",
-                   text != nullptr ? text : "");
+        logMessage(NAVU_LOG_ERROR, "navu::plugin2::PluginManager::registerPlugin",
+                   "  Plugin nicht registriert: ", text != nullptr ? text : "");
         failed = true;
     } catch (...) {
         // This exception passes on to the caller and may be of a type of the
@@ -509,8 +512,8 @@ PluginV2* PluginManager::registerPlugin(SharedLib* lib) {
         return nullptr;
     }
     if (!lib->isLoaded() && !lib->load()) {
-        logMessage(NAVU_LOG_WARNING, "Die Bibliothek ", "\"", lib->getName(), "\"", " konnte nicht geladen werden: ",
-                   lib->getLastError());
+        logMessage(NAVU_LOG_WARNING, "Die Bibliothek ", "\"", lib->getName(), "\"",
+                   " konnte nicht geladen werden: ", lib->getLastError());
         return nullptr;
     }
     auto getTypes = detail::functionSymbol<iface::NavuPluginGetTypesFunction>(*lib, iface::kGetTypesFunctionName);
@@ -587,8 +590,8 @@ std::vector<PluginManager::PluginVersion> PluginManager::getVersions(PluginFilte
     }
     for (const PluginEntry& entry : plugins) {
         if (entry.plugin != nullptr && isSelected(filter, entry)) {
-            versions.push_back(
-                PluginVersion{entry.plugin->getName(), entry.plugin->getProductVersion(), entry.plugin->getFileVersion()});
+            versions.push_back(PluginVersion{entry.plugin->getName(), entry.plugin->getProductVersion(),
+                                             entry.plugin->getFileVersion()});
         }
     }
     return versions;

@@ -13,15 +13,15 @@
 #include "plugin2/detail/CandidateIndex.h"
 #include "plugin2/detail/CompetencePattern.h"
 #include "plugin2/detail/DescriptionPrefix.h"
+#include "plugin2/detail/DuplicateServiceKey.h"
 #include "plugin2/detail/FunctionSymbol.h"
 #include "plugin2/detail/FunctionTrace.h"
 #include "plugin2/detail/LibraryLock.h"
 #include "plugin2/detail/LibraryLog.h"
 #include "plugin2/detail/OperationScope.h"
 #include "plugin2/detail/ProcessTermination.h"
-#include "plugin2/detail/ServiceAnchor.h"
-#include "plugin2/detail/DuplicateServiceKey.h"
 #include "plugin2/detail/RegistrationFilters.h"
+#include "plugin2/detail/ServiceAnchor.h"
 #include "plugin2/detail/ServiceTypeName.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 
@@ -45,10 +45,10 @@ struct SearchState {
 // The service type whose descriptions createService<T> searches.
 template <class T>
 struct ServiceTypeOf;
-#define NAVU_SERVICE_TYPE_OF(enumerator, value, interface, shortName)                     \
-    template <>                                                                            \
-    struct ServiceTypeOf<iface::interface> {                                               \
-        static constexpr iface::PluginServiceType type = iface::enumerator;                \
+#define NAVU_SERVICE_TYPE_OF(enumerator, value, interface, shortName)       \
+    template <>                                                             \
+    struct ServiceTypeOf<iface::interface> {                                \
+        static constexpr iface::PluginServiceType type = iface::enumerator; \
     };
 NAVU_PLUGIN_SERVICE_TYPES(NAVU_SERVICE_TYPE_OF)
 #undef NAVU_SERVICE_TYPE_OF
@@ -175,9 +175,9 @@ iface::IService* searchService(SearchState state, iface::PluginServiceType type,
         // A copy: plugin code called below may change the map and so the list.
         const detail::CandidateIndex::Candidate candidate = candidates[index];
         // The key was accepted before the search and its prefix compared just now.
-        const bool competent =
-            traced ? candidate.description->checkCompetence(key)
-                   : competentBeyondPrefix(candidates, index, key, state.candidateIndex.matchResults());
+        const bool competent = traced
+                                   ? candidate.description->checkCompetence(key)
+                                   : competentBeyondPrefix(candidates, index, key, state.candidateIndex.matchResults());
         if (competent) {
             if (iface::IService* service = instantiate(*candidate.description)) {
                 return service;
@@ -235,7 +235,8 @@ PluginServiceFactory* PluginServiceFactory::getInstance() {
         case InstanceState::alive:
             return liveInstance.load(std::memory_order_relaxed);
         case InstanceState::underConstruction:
-            logMessage(NAVU_LOG_ERROR, "PluginServiceFactory  Die Instanz wird gerade erzeugt und ist noch nicht nutzbar.");
+            logMessage(NAVU_LOG_ERROR,
+                       "PluginServiceFactory  Die Instanz wird gerade erzeugt und ist noch nicht nutzbar.");
             return nullptr;
         case InstanceState::destroyed:
             logMessage(NAVU_LOG_ERROR, "PluginServiceFactory  Die Instanz ist bereits zerstoert.");
@@ -292,7 +293,9 @@ PluginServiceFactory::~PluginServiceFactory() {
     serviceMap.clear();
 }
 
-PluginManager& PluginServiceFactory::getPluginManager() { return *pluginManager; }
+PluginManager& PluginServiceFactory::getPluginManager() {
+    return *pluginManager;
+}
 
 void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
     const detail::LibraryLock lock(detail::libraryMutex());
@@ -314,8 +317,9 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
             ++serviceMapChanges;
             continue;
         }
-        logMessage(NAVU_LOG_INFO, "PluginServiceFactory  Es existiert schon eine Erweiterung mit dem Schluessel: ",
-                   position->first, ". Nutze die Erweiterung mit der hoeheren Version.");
+        logMessage(NAVU_LOG_INFO,
+                   "PluginServiceFactory  Es existiert schon eine Erweiterung mit dem Schluessel: ", position->first,
+                   ". Nutze die Erweiterung mit der hoeheren Version.");
         PluginV2* recordedPlugin = position->second->getPlugin();
         PluginV2* newPlugin = description->getPlugin();
         if (detail::settleDuplicateKey(recordedPlugin != nullptr ? recordedPlugin->getProductVersion() : std::string(),
@@ -393,8 +397,9 @@ T* PluginServiceFactory::createService(const std::string& key) {
     return typedService;
 }
 
-#define NAVU_SERVICE_TYPE_INSTANCE(enumerator, value, interface, shortName) \
-    template NAVU_PLUGIN2_API iface::interface* PluginServiceFactory::createService<iface::interface>(const std::string& key);
+#define NAVU_SERVICE_TYPE_INSTANCE(enumerator, value, interface, shortName)                            \
+    template NAVU_PLUGIN2_API iface::interface* PluginServiceFactory::createService<iface::interface>( \
+        const std::string& key);
 NAVU_PLUGIN_SERVICE_TYPES(NAVU_SERVICE_TYPE_INSTANCE)
 #undef NAVU_SERVICE_TYPE_INSTANCE
 

@@ -91,7 +91,7 @@ private:
     std::unordered_multimap<const PluginV2*, ServiceMap::iterator> entriesByPlugin;
 };
 
-#define NAVU_SERVICE_TYPE_EXTERN_INSTANCE(enumerator, value, interface, shortName) \
+#define NAVU_SERVICE_TYPE_EXTERN_INSTANCE(enumerator, value, interface, shortName)                            \
     extern template NAVU_PLUGIN2_API iface::interface* PluginServiceFactory::createService<iface::interface>( \
         const std::string& key);
 NAVU_PLUGIN_SERVICE_TYPES(NAVU_SERVICE_TYPE_EXTERN_INSTANCE)

@@ -55,21 +55,37 @@ const std::string& PluginV2::getInitFunctionName() {
     return text;
 }
 
-iface::NavuPluginVersion PluginV2::getVersion() const { return iface::NAVU_PLUGIN_VERSION_2; }
+iface::NavuPluginVersion PluginV2::getVersion() const {
+    return iface::NAVU_PLUGIN_VERSION_2;
+}
 
-const std::string& PluginV2::getName() const { return name; }
+const std::string& PluginV2::getName() const {
+    return name;
+}
 
-SharedLib* PluginV2::getSharedLib() { return sharedLib.get(); }
+SharedLib* PluginV2::getSharedLib() {
+    return sharedLib.get();
+}
 
-const SharedLib* PluginV2::getSharedLib() const { return sharedLib.get(); }
+const SharedLib* PluginV2::getSharedLib() const {
+    return sharedLib.get();
+}
 
-const std::string& PluginV2::getProductVersion() const { return productVersion; }
+const std::string& PluginV2::getProductVersion() const {
+    return productVersion;
+}
 
-const std::string& PluginV2::getFileVersion() const { return fileVersion; }
+const std::string& PluginV2::getFileVersion() const {
+    return fileVersion;
+}
 
-void PluginV2::setOnLoadFuncName(const std::string& functionName) { onLoadFuncName = functionName; }
+void PluginV2::setOnLoadFuncName(const std::string& functionName) {
+    onLoadFuncName = functionName;
+}
 
-void PluginV2::setOnUnloadFuncName(const std::string& functionName) { onUnloadFuncName = functionName; }
+void PluginV2::setOnUnloadFuncName(const std::string& functionName) {
+    onUnloadFuncName = functionName;
+}
 
 void PluginV2::setVersion(const std::string& newProductVersion, const std::string& newFileVersion,
                           const std::string& newMinCoreVersion) {
@@ -85,11 +101,14 @@ bool PluginV2::addRegexPluginServiceDescription(iface::PluginServiceType type, c
         // The inventory copies the pattern into a data string, whose
         // structure such a byte would break.
         logMessage(NAVU_LOG_ERROR, "navu::plugin2::PluginV2::addRegexPluginServiceDescription",
-                   "  Dienstbeschreibung des Plugins ", name, " abgelehnt, ihr Muster enthaelt ein Trennzeichen des "
-                   "Datenstrings: ", navu::navuutil::common::withVisibleSeparators(regex));
+                   "  Dienstbeschreibung des Plugins ", name,
+                   " abgelehnt, ihr Muster enthaelt ein Trennzeichen des "
+                   "Datenstrings: ",
+                   navu::navuutil::common::withVisibleSeparators(regex));
         return false;
     }
-    auto description = std::make_unique<RegexPluginServiceDescription>(type, serviceFactoryName, regex, systemCheckInfo);
+    auto description =
+        std::make_unique<RegexPluginServiceDescription>(type, serviceFactoryName, regex, systemCheckInfo);
     description->setPlugin(this);
     descriptions.push_back(description.get());
     description.release();
@@ -106,9 +125,9 @@ void PluginV2::initialize(SharedLib& lib) {
 
     const bool loadedByThisCall = !lib.isLoaded() && lib.load();
     if (!lib.isLoaded()) {
-        throw NavuPluginInitException(NAVU_ERR_PLUGIN_INIT, "Bibliothek " + lib.getName() +
-                                                                " konnte nicht geladen werden! Grund: " +
-                                                                lib.getLastError());
+        throw NavuPluginInitException(NAVU_ERR_PLUGIN_INIT,
+                                      "Bibliothek " + lib.getName() +
+                                          " konnte nicht geladen werden! Grund: " + lib.getLastError());
     }
     // An exception the plugin threw may live in the library's own code (its
     // type information, its destructor), so it must be gone before the library
@@ -118,7 +137,8 @@ void PluginV2::initialize(SharedLib& lib) {
     PluginFailure failure = PluginFailure::none;
     std::string failureText;
     try {
-        auto initializeFunction = detail::functionSymbol<iface::NavuPlugin2InitializeFunction>(lib, getInitFunctionName());
+        auto initializeFunction =
+            detail::functionSymbol<iface::NavuPlugin2InitializeFunction>(lib, getInitFunctionName());
         if (initializeFunction == nullptr) {
             throw NavuPluginInitException(NAVU_ERR_PLUGIN_INIT,
                                           "Initialisierungsfunktion \"" + getInitFunctionName() + "\" nicht gefunden.");
@@ -225,7 +245,8 @@ void PluginV2::notifyUse() {
                         throw;
                     }
                 } else {
-                    logMessage(NAVU_LOG_WARNING, "Konnte Onload-Funktion in Bibliothek: ", libraryName, " nicht laden.");
+                    logMessage(NAVU_LOG_WARNING, "Konnte Onload-Funktion in Bibliothek: ", libraryName,
+                               " nicht laden.");
                 }
             }
         } else if (sharedLib->isFileChanged()) {
@@ -235,8 +256,8 @@ void PluginV2::notifyUse() {
                        " wurde seit ihrer Registrierung ersetzt oder veraendert und wird erst nach einer neuen "
                        "Registrierung wieder geladen");
         } else {
-            logMessage(NAVU_LOG_WARNING, "Konnte Bibliothek: ", libraryName, " nicht laden: ",
-                       sharedLib->getLastError());
+            logMessage(NAVU_LOG_WARNING, "Konnte Bibliothek: ", libraryName,
+                       " nicht laden: ", sharedLib->getLastError());
         }
     } else {
         logMessage(NAVU_LOG_DEBUG, "Bibliothek: ", libraryName, "ist schon geladen.");
@@ -249,8 +270,8 @@ void PluginV2::release() {
     if (useCount > 0) {
         --useCount;
     } else {
-        logMessage(NAVU_LOG_WARNING, "PluginV2, Bibliothek: ", libraryNameOrNull(sharedLib.get()), ": Ungueltiger Referenzzaehler: ",
-                   useCount);
+        logMessage(NAVU_LOG_WARNING, "PluginV2, Bibliothek: ", libraryNameOrNull(sharedLib.get()),
+                   ": Ungueltiger Referenzzaehler: ", useCount);
     }
     logMessage(NAVU_LOG_DEBUG, "Bibliothek: ", libraryNameOrNull(sharedLib.get()), ", useCount = ", useCount, ".");
 }

@@ -98,7 +98,6 @@ protected:
     navu_fehlercode checkVersion() const;
 
 private:
-
     std::list<RegexPluginServiceDescription*> descriptions;  // owned
     std::unique_ptr<navu::tools::SharedLib> sharedLib;
     std::string onLoadFuncName;

@@ -24,8 +24,12 @@ RegexService::~RegexService() {
     detail::keepAnchorForThisThread(std::move(anchor));
 }
 
-bool RegexService::isAvailable() const { return true; }
+bool RegexService::isAvailable() const {
+    return true;
+}
 
-std::string RegexService::getInfos() { return description != nullptr ? description->getSystemCheckInfo() : std::string(); }
+std::string RegexService::getInfos() {
+    return description != nullptr ? description->getSystemCheckInfo() : std::string();
+}
 
 }  // namespace navu::plugin2

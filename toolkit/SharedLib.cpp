@@ -28,7 +28,9 @@ public:
 
 }  // namespace
 
-bool isLoaderRunningOnThisThread() { return loaderCallsOnThisThread > 0; }
+bool isLoaderRunningOnThisThread() {
+    return loaderCallsOnThisThread > 0;
+}
 
 SharedLib::SharedLib(const std::string& path, bool loadNow) : path(path) {
     if (loadNow) {

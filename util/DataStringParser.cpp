@@ -9,10 +9,10 @@ namespace navu::navuutil::common {
 namespace {
 
 enum class ParseState {
-    beforeList,     // waiting for the level-0 opening
-    betweenEntries, // waiting for the region that opens an entry
-    inKey,          // the entry's first value is its key
-    inValues        // every further value belongs to the entry
+    beforeList,      // waiting for the level-0 opening
+    betweenEntries,  // waiting for the region that opens an entry
+    inKey,           // the entry's first value is its key
+    inValues         // every further value belongs to the entry
 };
 
 }  // namespace
@@ -25,38 +25,38 @@ DataStringMap parseDataString(const std::string& text) {
     std::vector<std::string> values;
     for (DataStringToken token = reader.nextToken(); token != DATASTRING_END; token = reader.nextToken()) {
         switch (state) {
-        case ParseState::beforeList:
-            if (token == DATASTRING_SEPARATOR_LEVEL_0) {
-                state = ParseState::betweenEntries;
-            }
-            break;
-        case ParseState::betweenEntries:
-            if (token == DATASTRING_SEPARATOR_LEVEL_1) {
-                state = ParseState::inKey;
-            }
-            break;
-        case ParseState::inKey:
-            if (token == DATASTRING_VALUE) {
-                key = reader.takeToken();
-            } else if (token == DATASTRING_SEPARATOR_LEVEL_1) {
-                state = ParseState::inValues;
-            }
-            break;
-        case ParseState::inValues:
-            if (token == DATASTRING_VALUE) {
-                values.push_back(reader.takeToken());
-            } else if (token == DATASTRING_SEPARATOR_LEVEL_0) {
-                // Swapping lets the next entry fill the buffer of a replaced
-                // list, or one sized like this entry's, instead of growing anew.
-                const std::size_t valueCount = values.size();
-                std::vector<std::string>& stored = entries.try_emplace(std::move(key)).first->second;
-                stored.swap(values);
-                values.clear();
-                values.reserve(valueCount);
-                key.clear();
-                state = ParseState::betweenEntries;
-            }
-            break;
+            case ParseState::beforeList:
+                if (token == DATASTRING_SEPARATOR_LEVEL_0) {
+                    state = ParseState::betweenEntries;
+                }
+                break;
+            case ParseState::betweenEntries:
+                if (token == DATASTRING_SEPARATOR_LEVEL_1) {
+                    state = ParseState::inKey;
+                }
+                break;
+            case ParseState::inKey:
+                if (token == DATASTRING_VALUE) {
+                    key = reader.takeToken();
+                } else if (token == DATASTRING_SEPARATOR_LEVEL_1) {
+                    state = ParseState::inValues;
+                }
+                break;
+            case ParseState::inValues:
+                if (token == DATASTRING_VALUE) {
+                    values.push_back(reader.takeToken());
+                } else if (token == DATASTRING_SEPARATOR_LEVEL_0) {
+                    // Swapping lets the next entry fill the buffer of a replaced
+                    // list, or one sized like this entry's, instead of growing anew.
+                    const std::size_t valueCount = values.size();
+                    std::vector<std::string>& stored = entries.try_emplace(std::move(key)).first->second;
+                    stored.swap(values);
+                    values.clear();
+                    values.reserve(valueCount);
+                    key.clear();
+                    state = ParseState::betweenEntries;
+                }
+                break;
         }
     }
     return entries;

@@ -12,8 +12,7 @@ inline constexpr char dataStringSeparators[] = {'\x1c', '\x1d', '\x1e', '\x1f'};
 // Whether `text` holds a separator: a data string copies its values byte for
 // byte, so such a value would shift every value behind it for a reader.
 inline bool holdsDataStringSeparator(const std::string& text) {
-    return text.find_first_of(std::string_view(dataStringSeparators, sizeof dataStringSeparators)) !=
-           std::string::npos;
+    return text.find_first_of(std::string_view(dataStringSeparators, sizeof dataStringSeparators)) != std::string::npos;
 }
 
 // `text` for a log message, each separator written as "\x1C" to "\x1F".

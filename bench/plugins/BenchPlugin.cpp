@@ -41,21 +41,28 @@ const PluginServiceType otherServiceTypes[] = {NAVU_DOSNARDATAPROCESSING_SERVICE
                                                PROCESSINGINFO_SERVICE, FEHLERTEXT_SERVICE};
 
 // One keyed entry, "Formular" with the value "ESt".
-const char systemCheckInfo[] = "\x1c\x1d" "Formular" "\x1d" "ESt" "\x1d\x1c";
+const char systemCheckInfo[] = "\x1c\x1d"
+                               "Formular"
+                               "\x1d"
+                               "ESt"
+                               "\x1d\x1c";
 
-std::string withoutExtension(const std::string& fileName) { return fileName.substr(0, fileName.rfind('.')); }
+std::string withoutExtension(const std::string& fileName) {
+    return fileName.substr(0, fileName.rfind('.'));
+}
 
 }  // namespace
 
-void navu_plugin_get_types(std::list<NavuPluginVersion>* types) { types->push_back(NAVU_PLUGIN_VERSION_2); }
+void navu_plugin_get_types(std::list<NavuPluginVersion>* types) {
+    types->push_back(NAVU_PLUGIN_VERSION_2);
+}
 
 bool navu_plugin2_initialize(IPluginV2* plugin) {
     const std::string stem = withoutExtension(plugin->getName());
     plugin->setVersion("23.0.0.0", "2023.1.1.0", "23.0.0.0");
     for (int index = 0; index < BENCH_SELECTLIST_SERVICES; ++index) {
         const std::string pattern = index == 0 ? stem + "_.*" : stem + "_" + std::to_string(index) + "_.*";
-        plugin->addRegexPluginServiceDescription(NAVU_SELECTLIST_SERVICE, "createSelectList", pattern,
-                                                 systemCheckInfo);
+        plugin->addRegexPluginServiceDescription(NAVU_SELECTLIST_SERVICE, "createSelectList", pattern, systemCheckInfo);
     }
     for (int index = 0; index < BENCH_OTHER_SERVICES; ++index) {
         plugin->addRegexPluginServiceDescription(otherServiceTypes[index % 4], "createOther", stem + "_.*",

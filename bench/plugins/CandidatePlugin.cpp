@@ -30,7 +30,9 @@ private:
 
 }  // namespace
 
-void navu_plugin_get_types(std::list<NavuPluginVersion>* types) { types->push_back(NAVU_PLUGIN_VERSION_2); }
+void navu_plugin_get_types(std::list<NavuPluginVersion>* types) {
+    types->push_back(NAVU_PLUGIN_VERSION_2);
+}
 
 bool navu_plugin2_initialize(IPluginV2* plugin) {
     const std::optional<navubench::CandidateTable> table = navubench::CandidateTable::fromFileName(plugin->getName());

@@ -51,12 +51,11 @@ const CandidateIndex::List& CandidateIndex::listOf(ServiceMap& serviceMap, iface
         for (const char character : prefix) {
             list.foldedPrefixes += static_cast<char>(folding->second[static_cast<unsigned char>(character)]);
         }
-        list.candidates.push_back(
-            List::Listed{{it, description},
-                         DescriptionPrefix::patternBeyondPrefix(*description),
-                         folding->second.data(),
-                         offset,
-                         static_cast<std::uint32_t>(prefix.size())});
+        list.candidates.push_back(List::Listed{{it, description},
+                                               DescriptionPrefix::patternBeyondPrefix(*description),
+                                               folding->second.data(),
+                                               offset,
+                                               static_cast<std::uint32_t>(prefix.size())});
     }
     list.madeAtChange = changes;
     return list;

@@ -39,8 +39,8 @@ OperationScope::OperationScope() : uncaughtExceptionsAtStart(0) {
         try {
             releaseAnchorsThisThreadLeft();
         } catch (const std::exception& error) {
-            logMessage(NAVU_LOG_ERROR, "navu::plugin2  Freigabe nicht mehr benutzter Bibliotheken gescheitert: ",
-                       error.what());
+            logMessage(NAVU_LOG_ERROR,
+                       "navu::plugin2  Freigabe nicht mehr benutzter Bibliotheken gescheitert: ", error.what());
         }
     }
 }
@@ -56,7 +56,9 @@ OperationScope::~OperationScope() {
     libraryMutex().unlock();
 }
 
-bool OperationScope::isInsideLoader() const { return navu::tools::isLoaderRunningOnThisThread(); }
+bool OperationScope::isInsideLoader() const {
+    return navu::tools::isLoaderRunningOnThisThread();
+}
 
 bool OperationScope::defer(const void* owner, int kind, std::function<void()> work) {
     if (runningDeferredWork) {

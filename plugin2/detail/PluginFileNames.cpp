@@ -48,7 +48,7 @@ PluginFileKind pluginFileKind(const std::string& fileName) {
     if (fileName.size() >= suffix.size() && continuesLowered(fileName, fileName.size() - suffix.size(), suffix) &&
         continuesLowered(fileName, 0, prefix)) {
         return navu::navuutil::common::holdsDataStringSeparator(fileName) ? PluginFileKind::unlistable
-                                                                           : PluginFileKind::ordinary;
+                                                                          : PluginFileKind::ordinary;
     }
     return PluginFileKind::none;
 }

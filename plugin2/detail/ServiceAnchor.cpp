@@ -181,9 +181,13 @@ void releaseAnchorsOfEveryThread() {
     }
 }
 
-bool hasLibrariesToUnload() { return !librariesToUnload().empty(); }
+bool hasLibrariesToUnload() {
+    return !librariesToUnload().empty();
+}
 
-bool hasAnchorsToLookAt() { return keptByThisThread != nullptr && keptByThisThread->lookAtStack; }
+bool hasAnchorsToLookAt() {
+    return keptByThisThread != nullptr && keptByThisThread->lookAtStack;
+}
 
 void unloadOrphanedLibraries() {
     if (librariesToUnload().empty()) {

@@ -24,10 +24,8 @@ public:
     // its competence pattern (a case-insensitive regular expression over whole
     // service keys) and free system check information. Throws when the
     // pattern does not compile; otherwise true.
-    virtual bool addRegexPluginServiceDescription(PluginServiceType type,
-                                                  const std::string& serviceFactoryName,
-                                                  const std::string& regex,
-                                                  const std::string& systemCheckInfo) = 0;
+    virtual bool addRegexPluginServiceDescription(PluginServiceType type, const std::string& serviceFactoryName,
+                                                  const std::string& regex, const std::string& systemCheckInfo) = 0;
 };
 
 }  // namespace navu::plugin2::iface

@@ -24,7 +24,8 @@ public:
     virtual std::string getSchemaDatei(const std::string& datenArt, const std::string& version) const = 0;
     // The main schema file followed by every file it includes or imports,
     // each once; empty when unknown.
-    virtual std::vector<std::string> getSchemaDateien(const std::string& datenArt, const std::string& version) const = 0;
+    virtual std::vector<std::string> getSchemaDateien(const std::string& datenArt,
+                                                      const std::string& version) const = 0;
     // The schema file for the namespace `namespaceUri`; empty when unknown.
     virtual std::string getSchemaDateiFuerNamespace(const std::string& namespaceUri) const = 0;
 };

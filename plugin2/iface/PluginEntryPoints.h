@@ -12,9 +12,9 @@
 
 // NAVU_PLUGIN_EXPORT exports one plugin function under its undecorated name.
 #if defined(_WIN32)
-#  define NAVU_PLUGIN_EXPORT extern "C" __declspec(dllexport)
+#define NAVU_PLUGIN_EXPORT extern "C" __declspec(dllexport)
 #else
-#  define NAVU_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+#define NAVU_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
 namespace navu::plugin2::iface {

@@ -37,7 +37,8 @@ inline std::string systemCheckInfo(const std::vector<std::pair<std::string, std:
             throw std::invalid_argument("systemCheckInfo: an entry has an empty key");
         }
         if (holdsSeparator(key)) {
-            throw std::invalid_argument("systemCheckInfo: the key \"" + key + "\" holds a separator byte (0x1C to 0x1F)");
+            throw std::invalid_argument("systemCheckInfo: the key \"" + key +
+                                        "\" holds a separator byte (0x1C to 0x1F)");
         }
         for (const std::string& value : values) {
             if (value.find(',') != std::string::npos) {

@@ -21,8 +21,8 @@ bool navu_plugin2_initialize(IPluginV2* plugin) {
 }
 
 NAVU_PLUGIN_EXPORT IService* createSelectList(ILogger*, IService* regexService) {
-    return new ExampleSelectListService(
-        regexService, {{"Steuersatz", {"19", "7", "0"}},
-                       {"Voranmeldungszeitraum", {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11",
-                                                  "12", "41", "42", "43", "44"}}});
+    return new ExampleSelectListService(regexService, {{"Steuersatz", {"19", "7", "0"}},
+                                                       {"Voranmeldungszeitraum",
+                                                        {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10",
+                                                         "11", "12", "41", "42", "43", "44"}}});
 }

@@ -19,9 +19,10 @@ bool navu_plugin2_initialize(IPluginV2* plugin) {
     plugin->setOnUnloadFuncName("commonDataOnUnload");
     plugin->addRegexPluginServiceDescription(FEHLERTEXT_SERVICE, "createFehlertextService", ".*",
                                              systemCheckInfo({{"Quelle", {"commonData"}}, {"Sprache", {"de"}}}));
-    plugin->addRegexPluginServiceDescription(
-        PROCESSINGINFO_SERVICE, "createProcessingInfoService", "(ESt|USt)_20(24|25)_.*",
-        systemCheckInfo({{"Verfahren", {"ElsterErklaerung"}}, {"Jahre", {"2024", "2025"}}}));
+    plugin->addRegexPluginServiceDescription(PROCESSINGINFO_SERVICE, "createProcessingInfoService",
+                                             "(ESt|USt)_20(24|25)_.*",
+                                             systemCheckInfo(
+                                                 {{"Verfahren", {"ElsterErklaerung"}}, {"Jahre", {"2024", "2025"}}}));
     return true;
 }
 

@@ -88,8 +88,8 @@ void checkInteger(const std::string& text, const NumberText& number) {
     const std::uint64_t limit = number.negative ? std::uint64_t{2147483648} : std::uint64_t{2147483647};
     require(accepted == (number.isNumber && number.magnitude <= limit), "toInteger accepts exactly the int texts");
     if (accepted) {
-        const std::int64_t expected =
-            number.negative ? -static_cast<std::int64_t>(number.magnitude) : static_cast<std::int64_t>(number.magnitude);
+        const std::int64_t expected = number.negative ? -static_cast<std::int64_t>(number.magnitude)
+                                                      : static_cast<std::int64_t>(number.magnitude);
         require(value == expected, "toInteger's value");
     }
     require(navu::util::toInteger(text, 17) == (accepted ? value : 17), "toInteger with a default");

@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DataStringMap expected;
     while (input.remaining_bytes() > 0) {
         if (input.ConsumeBool()) {
-            requireRefused(writer, [&] { writer.endRegion(); }, "Falschbedienung. Vor Ende kein Bereich gestartet.");
+            requireRefused(
+                writer, [&] { writer.endRegion(); }, "Falschbedienung. Vor Ende kein Bereich gestartet.");
         }
         const std::string key = writableText(input, true);
         std::vector<std::string> values;
@@ -92,9 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 addValues(writer, input, values);
                 writer.startRegion();
                 addValues(writer, input, values);
-                requireRefused(writer, [&] { writer.startRegion(); }, "Falschbedienung. Zu viele Hierarchie-Ebenen.");
-                requireRefused(writer, [&] { writer.addKeyValue("k", "v"); },
-                               "Falschbedienung. Zu viele Hierarchie-Ebenen.");
+                requireRefused(
+                    writer, [&] { writer.startRegion(); }, "Falschbedienung. Zu viele Hierarchie-Ebenen.");
+                requireRefused(
+                    writer, [&] { writer.addKeyValue("k", "v"); }, "Falschbedienung. Zu viele Hierarchie-Ebenen.");
                 writer.endRegion();
                 writer.endRegion();
                 writer.endRegion();

@@ -17,7 +17,9 @@ inline void require(bool property, const char* what) {
 }
 
 // The data string separators FS, GS, RS and US.
-inline bool isSeparator(char byte) { return byte >= '\x1c' && byte <= '\x1f'; }
+inline bool isSeparator(char byte) {
+    return byte >= '\x1c' && byte <= '\x1f';
+}
 
 inline bool holdsSeparator(const std::string& text) {
     for (char byte : text) {

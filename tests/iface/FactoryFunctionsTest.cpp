@@ -88,8 +88,7 @@ TEST(FactoryFunctions, creatingFunctionsMakeANewToolkitObjectPerCall) {
     EXPECT_EQ(paths[1]->getPath(), "");
 
     std::unique_ptr<IFileSystemObject> objects[2];
-    expectNewObjectPerCall<navu::tools::FileSystemObject>(IFileSystemObject::getFactoryFunc(), objects[0],
-                                                          objects[1]);
+    expectNewObjectPerCall<navu::tools::FileSystemObject>(IFileSystemObject::getFactoryFunc(), objects[0], objects[1]);
     ASSERT_NE(objects[1], nullptr);
     EXPECT_EQ(objects[1]->getPath(), "");
 

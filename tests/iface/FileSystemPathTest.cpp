@@ -50,14 +50,8 @@ TEST(FileSystemPath, normalizesTextually) {
         const char* normalized;
     };
     const Case cases[] = {
-        {"a/./b/", "a/b"},
-        {"a//b///c", "a/b/c"},
-        {"a/b/../c", "a/c"},
-        {"a/..", "."},
-        {"/../x", "/x"},
-        {"../a/../../b", "../../b"},
-        {"/", "/"},
-        {"", ""},
+        {"a/./b/", "a/b"}, {"a//b///c", "a/b/c"},       {"a/b/../c", "a/c"}, {"a/..", "."},
+        {"/../x", "/x"},   {"../a/../../b", "../../b"}, {"/", "/"},          {"", ""},
     };
     for (const Case& c : cases) {
         FileSystemPath path(c.path);

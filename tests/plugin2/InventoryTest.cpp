@@ -22,7 +22,9 @@ const std::string FS = "\x1c";
 const std::string GS = "\x1d";
 const std::string RS = "\x1e";
 
-std::string pair(const std::string& key, const std::string& value) { return RS + key + RS + value + RS + GS; }
+std::string pair(const std::string& key, const std::string& value) {
+    return RS + key + RS + value + RS + GS;
+}
 
 std::string block(const std::string& plugin, const std::string& type, const std::string& pattern,
                   const std::string& systemCheckPairs = "") {
@@ -38,8 +40,7 @@ const std::string kCommonDataBlocks = block("commonData.dll", "FEHLERTEXT_SERVIC
 const std::string kMultiBlocks =
     block("checkMulti.dll", "NAVU_SELECTLIST_SERVICE", "Multi_A.*", pair("K", "V1,V2") + pair("Z", "z1")) +
     block("checkMulti.dll", "PROCESSINGINFO_SERVICE", "Multi_P.*") +
-    block("checkMulti.dll", "NAVU_SELECTLIST_SERVICE", "Multi_B.*") +
-    block("checkMulti.dll", "UNBEKANNT", "Multi_U.*");
+    block("checkMulti.dll", "NAVU_SELECTLIST_SERVICE", "Multi_B.*") + block("checkMulti.dll", "UNBEKANNT", "Multi_U.*");
 
 class Inventory : public ::testing::Test {
 protected:
@@ -105,7 +106,8 @@ TEST(InventoryEdges, EntriesLeftWithoutRecordAreCountedLoggedAndNotVersioned) {
     EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::ALL_PLUGINS), 1u);
     log.clear();
     EXPECT_EQ(manager.getInfos(PluginManager::ALL_PLUGINS), "");
-    EXPECT_TRUE(log.contains("Das Plugin " + path + " ist nicht registriert. Es liegen daher keine Informationen vor."));
+    EXPECT_TRUE(
+        log.contains("Das Plugin " + path + " ist nicht registriert. Es liegen daher keine Informationen vor."));
     EXPECT_TRUE(manager.getVersions(PluginManager::ALL_PLUGINS).empty());
     EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 0u);
 }
@@ -119,7 +121,8 @@ TEST(InventoryEdges, PluginFileNameWithSeparatorByteIsIgnoredWithAMessage) {
 #else
     PluginTree tree;
     tree.addPlugin("commonData", "plugins2/commonData.dll");
-    tree.addPlugin("checkGood", "plugins2/checkShift\x1f" "ed.dll");
+    tree.addPlugin("checkGood", "plugins2/checkShift\x1f"
+                                "ed.dll");
     tree.addPlugin("checkMulti", "plugins2/checkMulti.dll");
     useHomeDir(tree.root());
     LogCapture log{NAVU_LOG_WARNING};

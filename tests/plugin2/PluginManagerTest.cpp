@@ -43,7 +43,8 @@ TEST_F(PluginManagerStartUp, RegistersOnlyTheCommonDataPluginWhichStaysFirstAndL
 
     EXPECT_THAT(log.lines(),
                 ElementsAre(LogLine{2, "PluginManager  Starte PluginManager"},
-                            LogLine{2, "navu::plugin2::PluginManager::setPluginSearchPath Pluginsuchpfad: \"" + root + "\""},
+                            LogLine{2, "navu::plugin2::PluginManager::setPluginSearchPath Pluginsuchpfad: \"" + root +
+                                           "\""},
                             LogLine{2, kSearch + "  Suche nach Plugins im Verzeichnis: " + root},
                             LogLine{2, kSearch + "  Suche nach Plugins im Verzeichnis: " + tree.path("plugins2/sub")},
                             LogLine{2, kSearch + "  3 Plugins gefunden"}, LogLine{2, kSearch + "  3 Plugins gefunden"},
@@ -69,8 +70,8 @@ TEST_F(PluginManagerStartUp, DestroyPluginsTellsObserversLastEntryFirst) {
     manager.registerPlugins("");
     observer.events.clear();
     EXPECT_TRUE(manager.destroyPlugins());
-    EXPECT_EQ(observer.events, (std::vector<std::string>{"destroyed checkB.dll", "destroyed checkA.dll",
-                                                         "destroyed commonData.dll"}));
+    EXPECT_EQ(observer.events,
+              (std::vector<std::string>{"destroyed checkB.dll", "destroyed checkA.dll", "destroyed commonData.dll"}));
     EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 0u);
     EXPECT_TRUE(manager.destroyPlugins());
 }
@@ -99,7 +100,8 @@ TEST_F(PluginManagerStartUp, DestroyingTheManagerWithLoadedLibrariesSaysSoOnce) 
     ASSERT_EQ(manager->getNumberOfPlugins(PluginManager::LOADED_PLUGINS), 3u);
     LogCapture log{NAVU_LOG_DEBUG};
     manager = nullptr;
-    EXPECT_EQ(log.textsAt(NAVU_LOG_DEBUG), (std::vector<std::string>{"Beim Entladen von NAvU sind noch Plugins registriert."}));
+    EXPECT_EQ(log.textsAt(NAVU_LOG_DEBUG),
+              (std::vector<std::string>{"Beim Entladen von NAvU sind noch Plugins registriert."}));
 }
 
 TEST(PluginManagerFileNames, RecognisesPluginsByNameInAnyCase) {
@@ -142,14 +144,16 @@ TEST(PluginManagerRegistration, FailingLibrariesLeaveTheRegistryAndTheRunReports
     EXPECT_FALSE(manager.registerPlugins(""));
     EXPECT_THAT(log.lines(),
                 ElementsAre(LogLine{3, "Die Bibliothek \"" + protocolOne + "\" unterstuetzt die Pluginversion 2 nicht"},
-                            LogLine{4, "navu::plugin2::PluginV2::checkVersion: Die Pluginbibliothek hat die Version 21, "
-                                       "9, 9, 9, aber der NAvU-Kern setzt mindestens Version 22, 0, 0, 0 voraus"},
+                            LogLine{4,
+                                    "navu::plugin2::PluginV2::checkVersion: Die Pluginbibliothek hat die Version 21, "
+                                    "9, 9, 9, aber der NAvU-Kern setzt mindestens Version 22, 0, 0, 0 voraus"},
                             LogLine{4, "navu::plugin2::PluginManager::registerPlugin  Plugin nicht registriert: "
-                                       "Versionspruefung der Pluginbibliothek " + tooOld + " fehlgeschlagen"},
+                                       "Versionspruefung der Pluginbibliothek " +
+                                           tooOld + " fehlgeschlagen"},
                             LogLine{3, "Einsprungpunkt \"navu_plugin_get_types\" in Bibliothek \"" + noTypes +
                                            "\" nicht gefunden."},
-                            LogLine{3, "Die Bibliothek \"" + text + "\" konnte nicht geladen werden: " +
-                                           textLibrary.getLastError()},
+                            LogLine{3, "Die Bibliothek \"" + text +
+                                           "\" konnte nicht geladen werden: " + textLibrary.getLastError()},
                             LogLine{3, "Fehler beim Registrieren der Plugins"}));
     EXPECT_EQ(versionNames(manager.getVersions(PluginManager::ALL_PLUGINS)),
               (std::vector<std::string>{"checkA.dll", "checkC.dll"}));
@@ -182,14 +186,15 @@ TEST(PluginManagerRegistration, FilterMatchingNothingLeavesTheRestForLater) {
     EXPECT_TRUE(manager.registerPlugins("nothing"));
     EXPECT_TRUE(manager.registerPlugins("checka"));
     EXPECT_TRUE(manager.registerPlugins("again"));
-    EXPECT_EQ(log.texts(), (std::vector<std::string>{
-                               kRegister + "  Registriere Plugins... (nothing)", kRegister + "  0 Plugins sind registriert",
-                               kRegister + "  Registriere Plugins... (checka)",
-                               "PluginManager  Lese Bibliothek: " + tree.path("plugins2/checkA.dll"),
-                               "Plugin registriert: Type=2, Version=23.0.0.0, Fileversion=2023.1.1.0",
-                               kRegister + "  1 Plugins sind registriert",
-                               kRegister + "  Registriere Plugins... (again)",
-                               kRegister + "  Es sind bereits alle Plugins registriert"}));
+    EXPECT_EQ(log.texts(),
+              (std::vector<std::string>{kRegister + "  Registriere Plugins... (nothing)",
+                                        kRegister + "  0 Plugins sind registriert",
+                                        kRegister + "  Registriere Plugins... (checka)",
+                                        "PluginManager  Lese Bibliothek: " + tree.path("plugins2/checkA.dll"),
+                                        "Plugin registriert: Type=2, Version=23.0.0.0, Fileversion=2023.1.1.0",
+                                        kRegister + "  1 Plugins sind registriert",
+                                        kRegister + "  Registriere Plugins... (again)",
+                                        kRegister + "  Es sind bereits alle Plugins registriert"}));
 }
 
 TEST(PluginManagerSearchPath, RelativePathIsStoredAbsolute) {
@@ -203,8 +208,9 @@ TEST(PluginManagerSearchPath, RelativePathIsStoredAbsolute) {
     manager.setPluginSearchPath("sub/../plugins");
     std::filesystem::current_path(before);
     EXPECT_EQ(manager.getPluginSearchPath(), tree.path("plugins"));
-    EXPECT_EQ(log.texts(), (std::vector<std::string>{"navu::plugin2::PluginManager::setPluginSearchPath Pluginsuchpfad: \"" +
-                                                     tree.path("plugins") + "\""}));
+    EXPECT_EQ(log.texts(),
+              (std::vector<std::string>{"navu::plugin2::PluginManager::setPluginSearchPath Pluginsuchpfad: \"" +
+                                        tree.path("plugins") + "\""}));
 }
 
 TEST(PluginManagerLifecycle, SettingsChangeRebuildsFromTheNewTreeAndResetKeepsTheCallersPath) {
@@ -228,14 +234,15 @@ TEST(PluginManagerLifecycle, SettingsChangeRebuildsFromTheNewTreeAndResetKeepsTh
     settings.setBasisHomeDir(second.root());
     EXPECT_EQ(manager.getPluginSearchPath(), second.path("plugins2"));
     // The filter "commonData" also selects an ordinary plugin whose name contains it.
-    EXPECT_EQ(observer.events, (std::vector<std::string>{"instantiated commonData.dll", "destroyed commonData.dll",
-                                                         "instantiated commonData.dll",
-                                                         "instantiated checkcommondata_extra.dll"}));
+    EXPECT_EQ(observer.events,
+              (std::vector<std::string>{"instantiated commonData.dll", "destroyed commonData.dll",
+                                        "instantiated commonData.dll", "instantiated checkcommondata_extra.dll"}));
 
     manager.setPluginSearchPath(callers.root());
     manager.reset();
     EXPECT_EQ(manager.getPluginSearchPath(), callers.root());
-    EXPECT_EQ(versionNames(manager.getVersions(PluginManager::ALL_PLUGINS)), (std::vector<std::string>{"checkOwn.dll"}));
+    EXPECT_EQ(versionNames(manager.getVersions(PluginManager::ALL_PLUGINS)),
+              (std::vector<std::string>{"checkOwn.dll"}));
 
     settings.notifyObservers(1, "");
     EXPECT_EQ(manager.getPluginSearchPath(), second.path("plugins2"));
@@ -268,8 +275,8 @@ TEST(PluginManagerLifecycle, UnloadPluginLibrariesAsksEveryRecordEvenAfterARefus
     }
     observer.events.clear();
     EXPECT_FALSE(manager.unloadPluginLibraries());
-    EXPECT_EQ(observer.events, (std::vector<std::string>{"unloading checkB.dll", "unloading checkA.dll",
-                                                         "unloading commonData.dll"}));
+    EXPECT_EQ(observer.events,
+              (std::vector<std::string>{"unloading checkB.dll", "unloading checkA.dll", "unloading commonData.dll"}));
     EXPECT_FALSE(navutest::isMapped(first));
     EXPECT_TRUE(navutest::isMapped(second));
     EXPECT_FALSE(navutest::isMapped(common));

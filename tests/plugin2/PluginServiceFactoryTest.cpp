@@ -54,7 +54,8 @@ TEST(PluginServiceFactory, FirstRequestStartsTheFactoryAndRegistersByTheKeysFilt
         PluginServiceFactory::createService<ISelectListService>("ESt_2025_Anlage"));
 
     EXPECT_EQ(entriesOf(service.get()), (std::vector<std::string>{"checkGood", "list"}));
-    EXPECT_EQ(registrationPasses(log), (std::vector<std::string>{"commonData", "ESt_2025_Anlage", "ESt_Anlage", "ESt"}));
+    EXPECT_EQ(registrationPasses(log),
+              (std::vector<std::string>{"commonData", "ESt_2025_Anlage", "ESt_Anlage", "ESt"}));
     const std::vector<std::string> recorded = log.textsAt(NAVU_LOG_DEBUG);
     EXPECT_THAT(recorded, ::testing::IsSupersetOf({
                               "Nehme Service mit dem Schluessel: FEHLERTEXT_SERVICE:Fehlertext.* aus Bibliothek: "
@@ -125,8 +126,9 @@ TEST(PluginServiceFactory, DestroyedWinnerLeavesItsKeyEmptyEvenWhileTheLoserLive
     factory->pluginDestroyed(winner, false);
     EXPECT_TRUE(log.lines().empty());
     factory->pluginDestroyed(winner, true);
-    EXPECT_EQ(log.texts(), (std::vector<std::string>{
-                               "PluginZerstoert, loesche Service \"NAVU_SELECTLIST_SERVICE\" aus Bibliothek: checkB.dll"}));
+    EXPECT_EQ(log.texts(),
+              (std::vector<std::string>{
+                  "PluginZerstoert, loesche Service \"NAVU_SELECTLIST_SERVICE\" aus Bibliothek: checkB.dll"}));
     EXPECT_EQ(PluginServiceFactory::createService<ISelectListService>("ESt_1"), nullptr);
 }
 
@@ -164,8 +166,9 @@ TEST(PluginServiceFactory, DestroyedPluginTakesExactlyItsOwnEntriesInKeyOrder) {
                   "PluginZerstoert, loesche Service \"UNBEKANNT\" aus Bibliothek: checkM.dll",
               }));
     EXPECT_EQ(PluginServiceFactory::createService<ISelectListService>("Multi_B1"), nullptr);
-    EXPECT_EQ(entriesOf(std::unique_ptr<ISelectListService>(
-                            PluginServiceFactory::createService<ISelectListService>("ESt_1")).get()),
+    EXPECT_EQ(entriesOf(
+                  std::unique_ptr<ISelectListService>(PluginServiceFactory::createService<ISelectListService>("ESt_1"))
+                      .get()),
               (std::vector<std::string>{"checkGoodNewer", "list"}));
 }
 
@@ -202,8 +205,8 @@ TEST(PluginServiceFactory, TriesCompetentDescriptionsInKeyOrderUntilOneYieldsASe
     std::unique_ptr<ISelectListService> service(PluginServiceFactory::createService<ISelectListService>("ab"));
 
     EXPECT_EQ(entriesOf(service.get()), (std::vector<std::string>{"checkPatternB", "list"}));
-    EXPECT_EQ(log.texts(),
-              (std::vector<std::string>{"Konnte die Funktion \"createMissing\" im Plugin \"checkA.dll\" nicht finden."}));
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{
+                               "Konnte die Funktion \"createMissing\" im Plugin \"checkA.dll\" nicht finden."}));
 }
 
 TEST(PluginServiceFactory, ServiceOfTheWrongInterfaceEndsTheRequestWithNull) {
@@ -272,18 +275,20 @@ TEST(PluginServiceFactory, SettingsChangeMakesTheFactoryForgetDestroyedPlugins) 
     PluginTree second;
     second.addPlugin("checkGood", "plugins2/checkGood.dll");
     useHomeDir(first.root());
-    std::unique_ptr<IFehlertextService> service(PluginServiceFactory::createService<IFehlertextService>("Fehlertext_1"));
+    std::unique_ptr<IFehlertextService> service(
+        PluginServiceFactory::createService<IFehlertextService>("Fehlertext_1"));
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(service->getFehlertext(1), "Fehler aus commonData");
     service.reset();
 
     LogCapture log{NAVU_LOG_DEBUG};
     navu::tools::NavuSettings().setBasisHomeDir(second.root());
-    EXPECT_THAT(log.texts(), ::testing::IsSupersetOf({
-                                 "PluginZerstoert, loesche Service \"FEHLERTEXT_SERVICE\" aus Bibliothek: commonData.dll",
-                                 "PluginZerstoert, loesche Service \"PROCESSINGINFO_SERVICE\" aus Bibliothek: "
-                                 "commonData.dll",
-                             }));
+    EXPECT_THAT(log.texts(),
+                ::testing::IsSupersetOf({
+                    "PluginZerstoert, loesche Service \"FEHLERTEXT_SERVICE\" aus Bibliothek: commonData.dll",
+                    "PluginZerstoert, loesche Service \"PROCESSINGINFO_SERVICE\" aus Bibliothek: "
+                    "commonData.dll",
+                }));
     EXPECT_EQ(PluginServiceFactory::createService<IFehlertextService>("Fehlertext_1"), nullptr);
     std::unique_ptr<ISelectListService> selectList(PluginServiceFactory::createService<ISelectListService>("ESt_1"));
     EXPECT_EQ(entriesOf(selectList.get()), (std::vector<std::string>{"checkGood", "list"}));

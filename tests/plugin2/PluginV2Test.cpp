@@ -69,7 +69,9 @@ TEST_F(PluginRecordInitialisation, WellBehavedPluginIsRecordedAndOwnsItsLibrary)
     EXPECT_EQ(description->getType(), NAVU_SELECTLIST_SERVICE);
     EXPECT_EQ(description->getServiceFactoryName(), "createSelectList");
     EXPECT_EQ(description->getRegex(), "ESt_.*");
-    EXPECT_EQ(description->getSystemCheckInfo(), "\x1c\x1d" "Form\x1d" "ESt\x1d\x1c");
+    EXPECT_EQ(description->getSystemCheckInfo(), "\x1c\x1d"
+                                                 "Form\x1d"
+                                                 "ESt\x1d\x1c");
     EXPECT_TRUE(log.textsAt(NAVU_LOG_ERROR).empty());
 }
 
@@ -81,8 +83,7 @@ TEST_F(PluginRecordInitialisation, LibraryThatCannotBeLoaded) {
 
     EXPECT_EQ(failure.code, 610001228);
     EXPECT_FALSE(library.getLastError().empty());
-    EXPECT_EQ(failure.message,
-              "Bibliothek " + path + " konnte nicht geladen werden! Grund: " + library.getLastError());
+    EXPECT_EQ(failure.message, "Bibliothek " + path + " konnte nicht geladen werden! Grund: " + library.getLastError());
     EXPECT_EQ(record.getSharedLib(), nullptr);
     EXPECT_EQ(record.getName(), "checkGone.dll");
 }
@@ -189,23 +190,28 @@ const std::string kCheck = "navu::plugin2::PluginV2::checkVersion: ";
 INSTANTIATE_TEST_SUITE_P(
     Cases, PluginRecordVersionCheck,
     ::testing::Values(
-        VersionCase{"22.0.0.0", "23.2.12.0", {}},
-        VersionCase{"23, 2, 12, 0", "1.0.0.0", {}},
-        VersionCase{"21.9.9.9", "1.0.0.0",
+        VersionCase{"22.0.0.0", "23.2.12.0", {}}, VersionCase{"23, 2, 12, 0", "1.0.0.0", {}},
+        VersionCase{"21.9.9.9",
+                    "1.0.0.0",
                     {kCheck + "Die Pluginbibliothek hat die Version 21, 9, 9, 9, aber der NAvU-Kern setzt "
                               "mindestens Version 22, 0, 0, 0 voraus"}},
-        VersionCase{"22.0.0.0", "23.2.12.1",
+        VersionCase{"22.0.0.0",
+                    "23.2.12.1",
                     {kCheck + "Die NAvU-Kernbibliotheken haben die Version 23, 2, 12, 0, aber die "
                               "Pluginbibliothek setzt mindestens Version 23, 2, 12, 1 voraus"}},
-        VersionCase{"21.0.0.0", "24.0.0.0",
+        VersionCase{"21.0.0.0",
+                    "24.0.0.0",
                     {kCheck + "Die NAvU-Kernbibliotheken haben die Version 23, 2, 12, 0, aber die "
                               "Pluginbibliothek setzt mindestens Version 24, 0, 0, 0 voraus",
                      kCheck + "Die Pluginbibliothek hat die Version 21, 0, 0, 0, aber der NAvU-Kern setzt "
                               "mindestens Version 22, 0, 0, 0 voraus"}},
         VersionCase{"22.0.0", "99.0.0.0", {kCheck + "Pluginversion nicht vorhanden oder ungueltig"}},
-        VersionCase{"", "", {kCheck + "Pluginversion nicht vorhanden oder ungueltig",
-                             kCheck + "Mindestkernversion nicht angegeben oder ungueltig"}},
-        VersionCase{"0.0.0.0", "1.0.0.0",
+        VersionCase{"",
+                    "",
+                    {kCheck + "Pluginversion nicht vorhanden oder ungueltig",
+                     kCheck + "Mindestkernversion nicht angegeben oder ungueltig"}},
+        VersionCase{"0.0.0.0",
+                    "1.0.0.0",
                     {kCheck + "Die Pluginbibliothek hat die Version , aber der NAvU-Kern setzt mindestens "
                               "Version 22, 0, 0, 0 voraus"}}));
 
@@ -238,13 +244,12 @@ TEST(NavuSharedLibVersion, CopiesTheTextsWithTheirTerminator) {
 
 TEST(PluginRecordReport, RecordWithoutLibraryOrDescriptions) {
     TestablePluginV2 record;
-    EXPECT_EQ(record.toString(),
-              "Typ:                  PluginV2\n"
-              "Name:                 \n"
-              "Produktversion:       \n"
-              "Dateiversion:         \n"
-              "Bibliothek:           <NULL>\n"
-              "Registrierte Dienste: \n");
+    EXPECT_EQ(record.toString(), "Typ:                  PluginV2\n"
+                                 "Name:                 \n"
+                                 "Produktversion:       \n"
+                                 "Dateiversion:         \n"
+                                 "Bibliothek:           <NULL>\n"
+                                 "Registrierte Dienste: \n");
 }
 
 TEST(PluginRecordReport, CountsDescriptionsPerTypeInTypeOrder) {
@@ -255,16 +260,15 @@ TEST(PluginRecordReport, CountsDescriptionsPerTypeInTypeOrder) {
     EXPECT_TRUE(record.addRegexPluginServiceDescription(NAVU_SELECTLIST_SERVICE, "f", "a", ""));
     record.addRegexPluginServiceDescription(static_cast<PluginServiceType>(6), "f", "c", "");
     EXPECT_EQ(record.getRegexPluginServiceDescriptions().size(), 4u);
-    EXPECT_EQ(record.toString(),
-              "Typ:                  PluginV2\n"
-              "Name:                 \n"
-              "Produktversion:       23.1.0.0\n"
-              "Dateiversion:         2023.1.0.7\n"
-              "Bibliothek:           <NULL>\n"
-              "Registrierte Dienste: \n"
-              "NAVU_SELECTLIST_SERVICE: 2\n"
-              "PROCESSINGINFO_SERVICE: 1\n"
-              "UNBEKANNT: 1\n");
+    EXPECT_EQ(record.toString(), "Typ:                  PluginV2\n"
+                                 "Name:                 \n"
+                                 "Produktversion:       23.1.0.0\n"
+                                 "Dateiversion:         2023.1.0.7\n"
+                                 "Bibliothek:           <NULL>\n"
+                                 "Registrierte Dienste: \n"
+                                 "NAVU_SELECTLIST_SERVICE: 2\n"
+                                 "PROCESSINGINFO_SERVICE: 1\n"
+                                 "UNBEKANNT: 1\n");
 }
 
 TEST(PluginRecordReport, LibraryLineShowsTheFullName) {
@@ -272,16 +276,17 @@ TEST(PluginRecordReport, LibraryLineShowsTheFullName) {
     const std::string path = tree.addPlugin("checkMulti", "sub/checkMulti.dll");
     TestablePluginV2 record;
     record.initializeFrom(path);
-    EXPECT_EQ(record.toString(),
-              "Typ:                  PluginV2\n"
-              "Name:                 checkMulti.dll\n"
-              "Produktversion:       23.1.0.0\n"
-              "Dateiversion:         2023.1.0.7\n"
-              "Bibliothek:           " + path + "\n"
-              "Registrierte Dienste: \n"
-              "NAVU_SELECTLIST_SERVICE: 2\n"
-              "PROCESSINGINFO_SERVICE: 1\n"
-              "UNBEKANNT: 1\n");
+    EXPECT_EQ(record.toString(), "Typ:                  PluginV2\n"
+                                 "Name:                 checkMulti.dll\n"
+                                 "Produktversion:       23.1.0.0\n"
+                                 "Dateiversion:         2023.1.0.7\n"
+                                 "Bibliothek:           " +
+                                     path +
+                                     "\n"
+                                     "Registrierte Dienste: \n"
+                                     "NAVU_SELECTLIST_SERVICE: 2\n"
+                                     "PROCESSINGINFO_SERVICE: 1\n"
+                                     "UNBEKANNT: 1\n");
 }
 
 }  // namespace

@@ -96,10 +96,10 @@ struct Property {
     std::string answer;
 };
 
-#define NAVU_PROPERTY(name, slot, defaultAnswer, values, answer)                                                \
-    Property {                                                                                                \
-        #name, slot, vtableEntryOf(&ProcessingInfoService::name), reading(&ProcessingInfoService::name), \
-            defaultAnswer, values, answer                                                                     \
+#define NAVU_PROPERTY(name, slot, defaultAnswer, values, answer)                                         \
+    Property {                                                                                           \
+#name, slot, vtableEntryOf(&ProcessingInfoService::name), reading(&ProcessingInfoService::name), \
+            defaultAnswer, values, answer                                                                \
     }
 
 const Values kJa{"ja"};
@@ -218,24 +218,38 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProcessingInfoValues,
     ::testing::Values(
         ValueCase{"SizeDigits", "maxInputSize", {"007"}, reading(&ProcessingInfoService::maxInputSize), "7"},
-        ValueCase{"SizeWithBlank", "maxInputSize", {"1024 "}, reading(&ProcessingInfoService::maxInputSize), "62914560"},
+        ValueCase{
+            "SizeWithBlank", "maxInputSize", {"1024 "}, reading(&ProcessingInfoService::maxInputSize), "62914560"},
         ValueCase{"SizeWithUnit", "maxInputSize", {"60MB"}, reading(&ProcessingInfoService::maxInputSize), "62914560"},
         ValueCase{"SizeNegativeZero", "maxInputSize", {"-00"}, reading(&ProcessingInfoService::maxInputSize), "0"},
         ValueCase{"SizeNegative", "maxInputSize", {"-1"}, reading(&ProcessingInfoService::maxInputSize), "62914560"},
-        ValueCase{"SizeTooLarge", "maxInputSize", {"4294967296"}, reading(&ProcessingInfoService::maxInputSize),
-                  "62914560"},
+        ValueCase{
+            "SizeTooLarge", "maxInputSize", {"4294967296"}, reading(&ProcessingInfoService::maxInputSize), "62914560"},
         ValueCase{"SizeEmptyList", "maxInputSize", {}, reading(&ProcessingInfoService::maxInputSize), "62914560"},
-        ValueCase{"SizeOnlyFirstCounts", "maxInputSize", {"x", "5"}, reading(&ProcessingInfoService::maxInputSize),
+        ValueCase{"SizeOnlyFirstCounts",
+                  "maxInputSize",
+                  {"x", "5"},
+                  reading(&ProcessingInfoService::maxInputSize),
                   "62914560"},
-        ValueCase{"BooleanInCapitals", "allowPrinting", {"NEIN"}, reading(&ProcessingInfoService::allowPrinting), "false"},
-        ValueCase{"BooleanUnknownWord", "allowPrinting", {"vielleicht"}, reading(&ProcessingInfoService::allowPrinting),
+        ValueCase{
+            "BooleanInCapitals", "allowPrinting", {"NEIN"}, reading(&ProcessingInfoService::allowPrinting), "false"},
+        ValueCase{"BooleanUnknownWord",
+                  "allowPrinting",
+                  {"vielleicht"},
+                  reading(&ProcessingInfoService::allowPrinting),
                   "true"},
-        ValueCase{"BooleanOnlyFirstCounts", "allowPrinting", {"0", "1"},
-                  reading(&ProcessingInfoService::allowPrinting), "false"},
+        ValueCase{"BooleanOnlyFirstCounts",
+                  "allowPrinting",
+                  {"0", "1"},
+                  reading(&ProcessingInfoService::allowPrinting),
+                  "false"},
         ValueCase{"BooleanEmptyList", "allowPrinting", {}, reading(&ProcessingInfoService::allowPrinting), "true"},
         ValueCase{"ListEmpty", "allowedHersteller", {}, reading(&ProcessingInfoService::allowedHersteller), "[]"},
-        ValueCase{"ListKeepsOrderAndEmptyValues", "allowedHersteller", {"b", "", "a"},
-                  reading(&ProcessingInfoService::allowedHersteller), "[\"b\",\"\",\"a\"]"},
+        ValueCase{"ListKeepsOrderAndEmptyValues",
+                  "allowedHersteller",
+                  {"b", "", "a"},
+                  reading(&ProcessingInfoService::allowedHersteller),
+                  "[\"b\",\"\",\"a\"]"},
         ValueCase{"TextEmptyList", "verfahren", {}, reading(&ProcessingInfoService::verfahren), "\"\""},
         ValueCase{"TextEmptyValue", "verfahren", {"", "ESt"}, reading(&ProcessingInfoService::verfahren), "\"\""}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });

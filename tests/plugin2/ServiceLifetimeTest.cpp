@@ -35,7 +35,9 @@ protected:
                   (std::vector<std::string>{"commonData.dll"}));
         EXPECT_TRUE(navutest::isMapped(pluginPath));
         EXPECT_EQ(service->getEntries("Land"), (std::vector<std::string>{"checkGood", "Land"}));
-        EXPECT_EQ(service->getSystemCheckInfo(), "\x1c\x1d" "Form\x1d" "ESt\x1d\x1c");
+        EXPECT_EQ(service->getSystemCheckInfo(), "\x1c\x1d"
+                                                 "Form\x1d"
+                                                 "ESt\x1d\x1c");
         service.reset();
         // The next call into the library unloads what no service needs any more.
         EXPECT_EQ(PluginServiceFactory::createService<ISelectListService>("ESt_2025"), nullptr);

@@ -124,8 +124,9 @@ TEST_F(UseCounting, UnloadIsRefusedWhileInUseAndRunsOnUnloadOncePerRealUnload) {
 TEST_F(UseCounting, ReleaseWithoutUseKeepsTheCountAtZero) {
     LogCapture log{NAVU_LOG_DEBUG};
     record.release();
-    EXPECT_THAT(log.lines(), ElementsAre(LogLine{3, "PluginV2, Bibliothek: " + path + ": Ungueltiger Referenzzaehler: 0"},
-                                         LogLine{1, "Bibliothek: " + path + ", useCount = 0."}));
+    EXPECT_THAT(log.lines(),
+                ElementsAre(LogLine{3, "PluginV2, Bibliothek: " + path + ": Ungueltiger Referenzzaehler: 0"},
+                            LogLine{1, "Bibliothek: " + path + ", useCount = 0."}));
     EXPECT_TRUE(record.unloadLib());
 }
 
@@ -137,14 +138,14 @@ TEST_F(UseCounting, FailedFirstLoadIsCountedButNotLoaded) {
     EXPECT_FALSE(record.isInUse());
     EXPECT_FALSE(record.getSharedLib()->isLoaded());
     ASSERT_EQ(log.lines().size(), 3u);
-    EXPECT_EQ(log.lines()[1], (LogLine{3, "Konnte Bibliothek: " + path + " nicht laden: " +
-                                              record.getSharedLib()->getLastError()}));
+    EXPECT_EQ(log.lines()[1],
+              (LogLine{3, "Konnte Bibliothek: " + path + " nicht laden: " + record.getSharedLib()->getLastError()}));
     EXPECT_EQ(log.lines()[2], (LogLine{1, "Bibliothek: " + path + ", useCount = 1."}));
 
     log.clear();
     record.notifyUse();
-    EXPECT_THAT(log.texts(), ElementsAre("Bibliothek: " + path + "ist schon geladen.",
-                                         "Bibliothek: " + path + ", useCount = 2."));
+    EXPECT_THAT(log.texts(),
+                ElementsAre("Bibliothek: " + path + "ist schon geladen.", "Bibliothek: " + path + ", useCount = 2."));
     EXPECT_FALSE(record.unloadLib());
     record.release();
     EXPECT_FALSE(record.unloadLib());
@@ -165,8 +166,9 @@ TEST(UseCountingEdges, MissingOnLoadAndOnUnloadFunctionsAreLoggedNotFatal) {
     EXPECT_TRUE(record.isInUse());
     record.release();
 
-    EXPECT_THAT(log.lines(), ElementsAre(LogLine{3, "Konnte OnUnload-Funktion in Bibliothek " + path + " nicht laden."},
-                                         LogLine{3, "Konnte Onload-Funktion in Bibliothek: " + path + " nicht laden."}));
+    EXPECT_THAT(log.lines(),
+                ElementsAre(LogLine{3, "Konnte OnUnload-Funktion in Bibliothek " + path + " nicht laden."},
+                            LogLine{3, "Konnte Onload-Funktion in Bibliothek: " + path + " nicht laden."}));
 }
 
 TEST(UseCountingEdges, RecordWithoutLibraryCountsNothing) {
@@ -176,11 +178,12 @@ TEST(UseCountingEdges, RecordWithoutLibraryCountsNothing) {
     EXPECT_FALSE(record.isInUse());
     EXPECT_TRUE(record.unloadLib());
     record.release();
-    EXPECT_THAT(log.lines(),
-                ElementsAre(LogLine{4, "navu::plugin2::PluginV2::notifyUse: Fuer das Plugin  ist keine Bibliothek angegeben"},
-                            LogLine{4, "navu::plugin2::PluginV2::unloadLib: Fuer das Plugin  ist keine Bibliothek angegeben"},
-                            LogLine{3, "PluginV2, Bibliothek: <NULL>: Ungueltiger Referenzzaehler: 0"},
-                            LogLine{1, "Bibliothek: <NULL>, useCount = 0."}));
+    EXPECT_THAT(
+        log.lines(),
+        ElementsAre(LogLine{4, "navu::plugin2::PluginV2::notifyUse: Fuer das Plugin  ist keine Bibliothek angegeben"},
+                    LogLine{4, "navu::plugin2::PluginV2::unloadLib: Fuer das Plugin  ist keine Bibliothek angegeben"},
+                    LogLine{3, "PluginV2, Bibliothek: <NULL>: Ungueltiger Referenzzaehler: 0"},
+                    LogLine{1, "Bibliothek: <NULL>, useCount = 0."}));
 }
 
 TEST_F(UseCounting, RegexServiceHoldsExactlyOneUse) {
@@ -199,8 +202,8 @@ TEST_F(UseCounting, RegexServiceHoldsExactlyOneUse) {
 
 TEST_F(UseCounting, ServiceMadeInPluginConvertsToItsInterface) {
     record.notifyUse();
-    auto factory = navu::plugin2::detail::functionSymbol<NavuServiceFactoryFunction>(*record.getSharedLib(),
-                                                                                     "createSelectList");
+    auto factory =
+        navu::plugin2::detail::functionSymbol<NavuServiceFactoryFunction>(*record.getSharedLib(), "createSelectList");
     ASSERT_NE(factory, nullptr);
     IService* service = factory(nullptr, new RegexService(record.getRegexPluginServiceDescriptions().front()));
     auto* selectList = dynamic_cast<ISelectListService*>(service);

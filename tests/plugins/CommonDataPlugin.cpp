@@ -8,13 +8,14 @@
 
 using namespace navu::plugin2::iface;
 
-void navu_plugin_get_types(std::list<NavuPluginVersion>* types) { types->push_back(NAVU_PLUGIN_VERSION_2); }
+void navu_plugin_get_types(std::list<NavuPluginVersion>* types) {
+    types->push_back(NAVU_PLUGIN_VERSION_2);
+}
 
 bool navu_plugin2_initialize(IPluginV2* plugin) {
     plugin->setVersion("23.2.0.0", "2023.2.0.0", "23.0.0.0");
     plugin->addRegexPluginServiceDescription(FEHLERTEXT_SERVICE, "createFehlertext", "Fehlertext.*", "");
-    plugin->addRegexPluginServiceDescription(PROCESSINGINFO_SERVICE, "createProcessingInfo", "ProcessingInfo.*",
-                                             "");
+    plugin->addRegexPluginServiceDescription(PROCESSINGINFO_SERVICE, "createProcessingInfo", "ProcessingInfo.*", "");
     plugin->addRegexPluginServiceDescription(NAVU_SELECTLIST_SERVICE, "createSelectList", "Common_.*", "");
     return true;
 }

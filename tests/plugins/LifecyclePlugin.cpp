@@ -31,7 +31,9 @@ int readCount(const char* name) {
 
 }  // namespace
 
-void navu_plugin_get_types(std::list<NavuPluginVersion>* types) { types->push_back(NAVU_PLUGIN_VERSION_2); }
+void navu_plugin_get_types(std::list<NavuPluginVersion>* types) {
+    types->push_back(NAVU_PLUGIN_VERSION_2);
+}
 
 bool navu_plugin2_initialize(IPluginV2* plugin) {
     plugin->setVersion("23.0.0.0", "1.0.0.0", "23.0.0.0");
@@ -42,8 +44,12 @@ bool navu_plugin2_initialize(IPluginV2* plugin) {
 }
 
 #ifndef MISSING_LIFECYCLE_FUNCTIONS
-NAVU_PLUGIN_EXPORT void lifecycleOnLoad() { increment("NAVU_TEST_ONLOAD_CALLS"); }
-NAVU_PLUGIN_EXPORT void lifecycleOnUnload() { increment("NAVU_TEST_ONUNLOAD_CALLS"); }
+NAVU_PLUGIN_EXPORT void lifecycleOnLoad() {
+    increment("NAVU_TEST_ONLOAD_CALLS");
+}
+NAVU_PLUGIN_EXPORT void lifecycleOnUnload() {
+    increment("NAVU_TEST_ONUNLOAD_CALLS");
+}
 #endif
 
 NAVU_PLUGIN_EXPORT void testLifecycleCounts(int* loads, int* unloads) {

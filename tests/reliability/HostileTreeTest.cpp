@@ -97,7 +97,9 @@ protected:
         useHomeDir(tree.root());
     }
 
-    std::string path(const std::string& name) const { return tree.path("plugins2/" + name); }
+    std::string path(const std::string& name) const {
+        return tree.path("plugins2/" + name);
+    }
 
     PluginTree tree;
 };
@@ -110,10 +112,10 @@ TEST_F(HostileTree, EveryBadFileIsLoggedAndDroppedAndEveryGoodPluginServes) {
 
     // Neither the dangling link nor the directory is taken for a library.
     EXPECT_EQ(librariesRead(log),
-              (std::vector<std::string>{path("commonData.dll"), path("checkEmpty.dll"), path("checkForeign.dll"), path("checkGood.dll"),
-                                        path("checkNoTypes.dll"), path("checkProtocolOne.dll"), path("checkText.dll"),
-                                        path("checkThrowsInInit.dll"), path("checkTruncated.dll"),
-                                        path("checkDir.dll/checkInside.dll"),
+              (std::vector<std::string>{path("commonData.dll"), path("checkEmpty.dll"), path("checkForeign.dll"),
+                                        path("checkGood.dll"), path("checkNoTypes.dll"), path("checkProtocolOne.dll"),
+                                        path("checkText.dll"), path("checkThrowsInInit.dll"),
+                                        path("checkTruncated.dll"), path("checkDir.dll/checkInside.dll"),
                                         path("sub/checkRightInterface.dll")}));
     std::vector<LogLine> failures;
     for (const LogLine& line : log.lines()) {
@@ -123,19 +125,20 @@ TEST_F(HostileTree, EveryBadFileIsLoggedAndDroppedAndEveryGoodPluginServes) {
     }
     EXPECT_THAT(
         failures,
-        ElementsAre(
-            LogLine{3, notLoaded(path("checkEmpty.dll"), refusal(path("checkEmpty.dll"), ": file too short"))},
-            LogLine{3, notLoaded(path("checkForeign.dll"),
-                                 refusal(path("checkForeign.dll"),
-                                         ": cannot open shared object file: No such file or directory"))},
-            LogLine{3, "Einsprungpunkt \"navu_plugin_get_types\" in Bibliothek \"" + path("checkNoTypes.dll") +
-                           "\" nicht gefunden."},
-            LogLine{3, "Die Bibliothek \"" + path("checkProtocolOne.dll") + "\" unterstuetzt die Pluginversion 2 nicht"},
-            LogLine{3, notLoaded(path("checkText.dll"), refusal(path("checkText.dll"), ": invalid ELF header"))},
-            LogLine{4, "navu::plugin2::PluginManager::registerPlugin  Plugin nicht registriert: "
-                       "Initialisierung im Plugin gescheitert"},
-            LogLine{3, notLoaded(path("checkTruncated.dll"), refusal(path("checkTruncated.dll"), kTruncated))},
-            LogLine{3, "Fehler beim Registrieren der Plugins"}));
+        ElementsAre(LogLine{3, notLoaded(path("checkEmpty.dll"), refusal(path("checkEmpty.dll"), ": file too short"))},
+                    LogLine{3, notLoaded(path("checkForeign.dll"),
+                                         refusal(path("checkForeign.dll"),
+                                                 ": cannot open shared object file: No such file or directory"))},
+                    LogLine{3, "Einsprungpunkt \"navu_plugin_get_types\" in Bibliothek \"" + path("checkNoTypes.dll") +
+                                   "\" nicht gefunden."},
+                    LogLine{3, "Die Bibliothek \"" + path("checkProtocolOne.dll") +
+                                   "\" unterstuetzt die Pluginversion 2 nicht"},
+                    LogLine{3,
+                            notLoaded(path("checkText.dll"), refusal(path("checkText.dll"), ": invalid ELF header"))},
+                    LogLine{4, "navu::plugin2::PluginManager::registerPlugin  Plugin nicht registriert: "
+                               "Initialisierung im Plugin gescheitert"},
+                    LogLine{3, notLoaded(path("checkTruncated.dll"), refusal(path("checkTruncated.dll"), kTruncated))},
+                    LogLine{3, "Fehler beim Registrieren der Plugins"}));
 
     EXPECT_FALSE(log.contains("checkDangling"));
 
@@ -180,7 +183,8 @@ TEST(HostileFile, PluginWithoutReadPermissionIsLoggedAndDropped) {
     EXPECT_THAT(log.lines(),
                 ElementsAre(LogLine{3, notLoaded(locked, ": cannot open shared object file: Permission denied")},
                             LogLine{3, "Fehler beim Registrieren der Plugins"}));
-    EXPECT_EQ(versionNames(manager.getVersions(PluginManager::ALL_PLUGINS)), (std::vector<std::string>{"checkOpen.dll"}));
+    EXPECT_EQ(versionNames(manager.getVersions(PluginManager::ALL_PLUGINS)),
+              (std::vector<std::string>{"checkOpen.dll"}));
 }
 
 // The loader maps a segment past the end of the file and faults when it
@@ -193,16 +197,18 @@ struct Truncation {
     bool refused;
 };
 
-void PrintTo(const Truncation& truncation, std::ostream* stream) { *stream << truncation.name; }
+void PrintTo(const Truncation& truncation, std::ostream* stream) {
+    *stream << truncation.name;
+}
 
 class TruncatedLibrary : public ::testing::TestWithParam<Truncation> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, TruncatedLibrary,
-    ::testing::Values(Truncation{"HeadersOnly", 1024, 0, true}, Truncation{"InsideTheFirstSegment", 4096, 0, true},
-                      Truncation{"OneByteOfTheLastSegmentMissing", 0, 1, true},
-                      Truncation{"RightBehindTheSegments", 0, 0, false}),
-    [](const ::testing::TestParamInfo<Truncation>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lengths, TruncatedLibrary,
+                         ::testing::Values(Truncation{"HeadersOnly", 1024, 0, true},
+                                           Truncation{"InsideTheFirstSegment", 4096, 0, true},
+                                           Truncation{"OneByteOfTheLastSegmentMissing", 0, 1, true},
+                                           Truncation{"RightBehindTheSegments", 0, 0, false}),
+                         [](const ::testing::TestParamInfo<Truncation>& info) { return std::string(info.param.name); });
 
 // The check is the toolkit's own for ELF files; the Windows loader checks a
 // DLL's sections itself, and its refusal is passed on as any other (the
@@ -294,7 +300,8 @@ TEST(DeepTree, IsWalkedOnASmallStackInFullAndInOrder) {
     });
 
     EXPECT_EQ(registered, (std::vector<std::string>{"commonData.dll", "checkTop.dll", "checkDeep.dll"}));
-    const std::string searching = "navu::plugin2::PluginManager::searchPluginsRecursively  Suche nach Plugins im Verzeichnis: ";
+    const std::string searching =
+        "navu::plugin2::PluginManager::searchPluginsRecursively  Suche nach Plugins im Verzeichnis: ";
     const std::string found = "navu::plugin2::PluginManager::searchPluginsRecursively  3 Plugins gefunden";
     std::vector<std::string> walk;
     for (const std::string& text : log.textsAt(NAVU_LOG_INFO)) {

@@ -44,7 +44,8 @@ void runLifecycle(const navutest::PluginTree& first, const navutest::PluginTree&
     pointSettingsAt(first.root());
 
     std::unique_ptr<ISelectListService> selectList(PluginServiceFactory::createService<ISelectListService>("ESt_2025"));
-    expect(entriesOf(selectList.get()) == std::vector<std::string>{"checkGood", "Land"}, "select list from checkEst.dll");
+    expect(entriesOf(selectList.get()) == std::vector<std::string>{"checkGood", "Land"},
+           "select list from checkEst.dll");
     std::unique_ptr<IProcessingInfoService> processingInfo(
         PluginServiceFactory::createService<IProcessingInfoService>("Multi_P1"));
     std::vector<std::string> values;

@@ -65,7 +65,9 @@ struct FactoryMisbehaviour {
     int attempts;
 };
 
-void PrintTo(const FactoryMisbehaviour& misbehaviour, std::ostream* stream) { *stream << misbehaviour.key; }
+void PrintTo(const FactoryMisbehaviour& misbehaviour, std::ostream* stream) {
+    *stream << misbehaviour.key;
+}
 
 class MisbehavingFactoryFunction : public ::testing::TestWithParam<FactoryMisbehaviour> {
 protected:
@@ -76,8 +78,7 @@ protected:
         PluginServiceFactory::getInstance()->getPluginManager().registerPlugins("");
         // A handle of the test's own keeps the plugin's counter readable.
         probe = std::make_unique<navu::tools::SharedLib>(library, true);
-        liveServiceCount =
-            navu::plugin2::detail::functionSymbol<int (*)()>(*probe, "testLiveServiceCount");
+        liveServiceCount = navu::plugin2::detail::functionSymbol<int (*)()>(*probe, "testLiveServiceCount");
         ASSERT_NE(liveServiceCount, nullptr);
     }
 
@@ -220,11 +221,12 @@ TEST_P(OnUnloadThrowingAfterRegistration, UnregistersThePlugin) {
                 ::testing::ElementsAre("navu::plugin2::PluginManager::registerPlugin  Plugin nicht registriert: "
                                        "OnUnload gescheitert"));
     EXPECT_THAT(log.textsAt(NAVU_LOG_DEBUG),
-                ::testing::IsSupersetOf({"PluginZerstoert, loesche Service \"NAVU_SELECTLIST_SERVICE\" aus Bibliothek: " +
-                                         std::string(GetParam()) + ".dll"}));
+                ::testing::IsSupersetOf(
+                    {"PluginZerstoert, loesche Service \"NAVU_SELECTLIST_SERVICE\" aus Bibliothek: " +
+                     std::string(GetParam()) + ".dll"}));
     EXPECT_FALSE(navutest::isMapped(library));
-    EXPECT_EQ(versionNames(PluginServiceFactory::getInstance()->getPluginManager().getVersions(
-                  PluginManager::ALL_PLUGINS)),
+    EXPECT_EQ(versionNames(
+                  PluginServiceFactory::getInstance()->getPluginManager().getVersions(PluginManager::ALL_PLUGINS)),
               std::vector<std::string>{"commonData.dll"});
 }
 
@@ -242,8 +244,8 @@ TEST_F(FailingLifecycleFunction, OnUnloadThrowingANonStandardExceptionRightAfter
 
     EXPECT_EQ(createSelectList("EveryOnUnload_1"), nullptr);
     EXPECT_FALSE(navutest::isMapped(library));
-    EXPECT_EQ(versionNames(PluginServiceFactory::getInstance()->getPluginManager().getVersions(
-                  PluginManager::ALL_PLUGINS)),
+    EXPECT_EQ(versionNames(
+                  PluginServiceFactory::getInstance()->getPluginManager().getVersions(PluginManager::ALL_PLUGINS)),
               std::vector<std::string>{"commonData.dll"});
 }
 

@@ -29,12 +29,12 @@ using navu::plugin2::iface::ISelectListService;
 
 namespace {
 
-const char* const sites[] = {"staticConstructor", "staticDestructor", "getTypes",           "initialize",
-                             "onLoad",            "onUnload",         "factoryFunction",    "serviceDestructor",
-                             "observerInstantiated", "observerDestroyed"};
-const char* const calls[] = {"reset",       "homeDirChange",         "registerPlugins", "getInfos",
-                             "getNumberOfPlugins", "getVersions",    "unloadPluginLibraries", "createServed",
-                             "createUnserved"};
+const char* const sites[] = {
+    "staticConstructor", "staticDestructor", "getTypes",          "initialize",           "onLoad",
+    "onUnload",          "factoryFunction",  "serviceDestructor", "observerInstantiated", "observerDestroyed"};
+const char* const calls[] = {
+    "reset",       "homeDirChange",         "registerPlugins", "getInfos",      "getNumberOfPlugins",
+    "getVersions", "unloadPluginLibraries", "createServed",    "createUnserved"};
 
 // Calls back when the manager tells it about the re-entrant plugin.
 class CallingObserver : public navu::plugin2::IPlugin2Observer {

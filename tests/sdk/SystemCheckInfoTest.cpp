@@ -40,7 +40,8 @@ TEST(SystemCheckInfo, RefusesWhatTheHostWouldShowOtherwise) {
         {{{"Ort", {"Berlin, Mitte"}}},
          "systemCheckInfo: the value \"Berlin, Mitte\" of \"Ort\" holds \",\", which joins the values of a key"},
         {{{"Jahre", {"2025"}}, {"", {"x"}}}, "systemCheckInfo: an entry has an empty key"},
-        {{{"Form\x1dular", {"USt"}}}, "systemCheckInfo: the key \"Form\x1dular\" holds a separator byte (0x1C to 0x1F)"},
+        {{{"Form\x1dular", {"USt"}}},
+         "systemCheckInfo: the key \"Form\x1dular\" holds a separator byte (0x1C to 0x1F)"},
         {{{"Formular", {"U\x1fSt"}}}, "systemCheckInfo: a value of \"Formular\" holds a separator byte (0x1C to 0x1F)"},
         {{{"Formular", {"\x1c"}}}, "systemCheckInfo: a value of \"Formular\" holds a separator byte (0x1C to 0x1F)"},
     };

@@ -35,8 +35,10 @@ struct Request {
 };
 
 // Select lists of three plugins; Multi_P1 asks for a processing info service.
-const Request selectListRequests[] = {
-    {"ESt_2025", "checkGood"}, {"Lifecycle_1", "lifecycle"}, {"Multi_A1", "multi"}, {"anlage", "checkPatternB"}};
+const Request selectListRequests[] = {{"ESt_2025", "checkGood"},
+                                      {"Lifecycle_1", "lifecycle"},
+                                      {"Multi_A1", "multi"},
+                                      {"anlage", "checkPatternB"}};
 
 void addPlugins(navutest::PluginTree& tree) {
     tree.addPlugin("commonData", "plugins2/commonData.dll");
@@ -87,7 +89,8 @@ void work(int worker, std::atomic<bool>& start, const std::atomic<bool>& stop, O
     }
     for (long round = worker; !stop.load(); ++round) {
         const Request& request = selectListRequests[round % std::size(selectListRequests)];
-        std::unique_ptr<ISelectListService> service(PluginServiceFactory::createService<ISelectListService>(request.key));
+        std::unique_ptr<ISelectListService> service(
+            PluginServiceFactory::createService<ISelectListService>(request.key));
         if (service == nullptr) {
             outcome.fail(std::string("no select list for ") + request.key);
             continue;

@@ -162,9 +162,8 @@ TEST_F(DirReaderTreeTest, UnreadableDirectoriesGiveNothingAndALogMessage) {
         EXPECT_TRUE(reader.getFiles().empty());
         EXPECT_TRUE(reader.getDirectories().empty());
         EXPECT_FALSE(reader.getIdentity().has_value());
-        EXPECT_EQ((std::vector<navutest::LogLine>{
-                      {3, "DirReader  Verzeichnis kann nicht gelesen werden: " + unreadable.dir + ": " +
-                              unreadable.reason}}),
+        EXPECT_EQ((std::vector<navutest::LogLine>{{3, "DirReader  Verzeichnis kann nicht gelesen werden: " +
+                                                          unreadable.dir + ": " + unreadable.reason}}),
                   log.lines());
     }
 }

@@ -34,9 +34,15 @@ TEST(FunctionLoggerTest, WritesEntryAndLeaveLinesOnlyWhenTheLevelIsEnabled) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"enabled", NAVU_LOG_TRACE, NAVU_LOG_TRACE, true,
+        {"enabled",
+         NAVU_LOG_TRACE,
+         NAVU_LOG_TRACE,
+         true,
          {"0:Betrete navu::test::traced", "0:Verlasse navu::test::traced"}},
-        {"enabledAtItsOwnLevel", NAVU_LOG_INFO, NAVU_LOG_INFO, true,
+        {"enabledAtItsOwnLevel",
+         NAVU_LOG_INFO,
+         NAVU_LOG_INFO,
+         true,
          {"2:Betrete navu::test::traced", "2:Verlasse navu::test::traced"}},
         {"disabled", NAVU_LOG_TRACE, NAVU_LOG_DEBUG, true, {}},
         {"withoutLogEntry", NAVU_LOG_TRACE, NAVU_LOG_TRACE, false, {}},

@@ -159,7 +159,7 @@ TEST_F(NavuSettingsTest, ObserversCancelledDuringANotificationAreNotCalledAgain)
 // process of its own, started with the environment the case names.
 struct EnvironmentCase {
     const char* description;
-    const char* homeDir;  // null: unset
+    const char* homeDir;       // null: unset
     const char* usePluginDir;  // null: unset
     std::string expectedPluginDir;
 };
@@ -208,8 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvironmentCase{"yesWordJa", "/h", "Ja", "/h/plugins2"},
                       EnvironmentCase{"yesWordOk", "/h", "OK", "/h/plugins2"},
                       EnvironmentCase{"noWordNein", "/h", "NEIN", "/h"},
-                      EnvironmentCase{"noWordFalse", "/h", "False", "/h"},
-                      EnvironmentCase{"noDigit", "/h", "0", "/h"},
+                      EnvironmentCase{"noWordFalse", "/h", "False", "/h"}, EnvironmentCase{"noDigit", "/h", "0", "/h"},
                       EnvironmentCase{"unknownWordKeepsDefault", "/h", "vielleicht", "/h/plugins2"}),
     [](const ::testing::TestParamInfo<EnvironmentCase>& info) { return std::string(info.param.description); });
 

@@ -101,10 +101,10 @@ const LoadFailure missingFile{"missingFile", testLibrary + ".missing",
 // A DLL cannot leave a function undefined; it fails to resolve at load when
 // a DLL it imports from is nowhere on the search path. The loader names only
 // the library it was given; the message adds the import that is missing.
-const LoadFailure unresolvedLibraryFailure{
-    "unresolvedImport", unresolvedLibrary,
-    unresolvedLibrary + ": " + navutest::windowsErrorText(126, unresolvedLibrary) +
-        " (fehlendes Modul: toolkitUnreachableImportLib.dll)"};
+const LoadFailure unresolvedLibraryFailure{"unresolvedImport", unresolvedLibrary,
+                                           unresolvedLibrary + ": " +
+                                               navutest::windowsErrorText(126, unresolvedLibrary) +
+                                               " (fehlendes Modul: toolkitUnreachableImportLib.dll)"};
 #else
 const LoadFailure missingFile{"missingFile", testLibrary + ".missing",
                               testLibrary + ".missing: cannot open shared object file: No such file or directory"};
@@ -142,18 +142,18 @@ void PrintTo(const FileChange& change, std::ostream* stream) {
 
 class SharedLibFileChangeTest : public ::testing::TestWithParam<FileChange> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, SharedLibFileChangeTest,
-    ::testing::Values(FileChange{"renamedOver",
-                                 [](const std::string& path) {
-                                     std::filesystem::copy_file(testLibrary, path + ".new");
-                                     std::filesystem::rename(path + ".new", path);
-                                 }},
-                      FileChange{"writtenInPlace",
-                                 [](const std::string& path) {
-                                     std::ofstream(path, std::ios::binary | std::ios::app) << "tail";
-                                 }}),
-    [](const ::testing::TestParamInfo<FileChange>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, SharedLibFileChangeTest,
+                         ::testing::Values(FileChange{"renamedOver",
+                                                      [](const std::string& path) {
+                                                          std::filesystem::copy_file(testLibrary, path + ".new");
+                                                          std::filesystem::rename(path + ".new", path);
+                                                      }},
+                                           FileChange{"writtenInPlace",
+                                                      [](const std::string& path) {
+                                                          std::ofstream(path, std::ios::binary | std::ios::app)
+                                                              << "tail";
+                                                      }}),
+                         [](const ::testing::TestParamInfo<FileChange>& info) { return std::string(info.param.name); });
 
 TEST_P(SharedLibFileChangeTest, RefusesAChangedFileUntilANewHandleLoadsIt) {
     navutest::PluginTree tree;

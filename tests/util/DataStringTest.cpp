@@ -39,16 +39,14 @@ void writeServiceEntry(DataStringWriter& writer, const std::string& plugin, cons
 TEST(DataStringWriter, InventoryOfTwoServicesHasOneLeadingSeparator) {
     DataStringWriter writer;
     writeServiceEntry(writer, "P", "T", "R", "K", "V1,V2");
-    EXPECT_EQ(writer.getDataString(),
-              "\x1cP\x1c\x1d\x1eServicetyp\x1eT\x1e\x1d\x1e"
-              "Datenartversion\x1eR\x1e\x1d\x1eK\x1eV1,V2\x1e\x1d\x1c");
+    EXPECT_EQ(writer.getDataString(), "\x1cP\x1c\x1d\x1eServicetyp\x1eT\x1e\x1d\x1e"
+                                      "Datenartversion\x1eR\x1e\x1d\x1eK\x1eV1,V2\x1e\x1d\x1c");
 
     writeServiceEntry(writer, "Q", "U", "S", "L", "W");
-    EXPECT_EQ(writer.getDataString(),
-              "\x1cP\x1c\x1d\x1eServicetyp\x1eT\x1e\x1d\x1e"
-              "Datenartversion\x1eR\x1e\x1d\x1eK\x1eV1,V2\x1e\x1d\x1c"
-              "Q\x1c\x1d\x1eServicetyp\x1eU\x1e\x1d\x1e"
-              "Datenartversion\x1eS\x1e\x1d\x1eL\x1eW\x1e\x1d\x1c");
+    EXPECT_EQ(writer.getDataString(), "\x1cP\x1c\x1d\x1eServicetyp\x1eT\x1e\x1d\x1e"
+                                      "Datenartversion\x1eR\x1e\x1d\x1eK\x1eV1,V2\x1e\x1d\x1c"
+                                      "Q\x1c\x1d\x1eServicetyp\x1eU\x1e\x1d\x1e"
+                                      "Datenartversion\x1eS\x1e\x1d\x1eL\x1eW\x1e\x1d\x1c");
 }
 
 struct WriterCase {
@@ -71,62 +69,61 @@ TEST_P(DataStringWriterBytes, WritesExpectedBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, DataStringWriterBytes,
-    ::testing::Values(
-        WriterCase{"NothingWritten", [](DataStringWriter&) {}, ""},
-        WriterCase{"EmptyFirstValue", [](DataStringWriter& w) { w.addValue(""); }, FS + FS},
-        WriterCase{"EmptyLaterValue",
-                   [](DataStringWriter& w) {
-                       w.addValue("a");
-                       w.addValue("");
-                   },
-                   FS + "a" + FS + FS},
-        WriterCase{"EmptyFirstRegion",
-                   [](DataStringWriter& w) {
-                       w.startRegion();
-                       w.endRegion();
-                   },
-                   FS + FS},
-        WriterCase{"EmptyLaterRegion",
-                   [](DataStringWriter& w) {
-                       w.addValue("a");
-                       w.startRegion();
-                       w.endRegion();
-                   },
-                   FS + "a" + FS + GS + FS},
-        WriterCase{"FirstRegionOpensItsListWithItsFirstValue",
-                   [](DataStringWriter& w) {
-                       w.startRegion();
-                       w.addValue("a");
-                       w.addValue("b");
-                       w.endRegion();
-                       w.startRegion();
-                       w.addValue("c");
-                       w.endRegion();
-                   },
-                   FS + GS + "a" + GS + "b" + GS + FS + GS + "c" + GS + FS},
-        WriterCase{"NestedFirstRegions",
-                   [](DataStringWriter& w) {
-                       w.startRegion();
-                       w.startRegion();
-                       w.startRegion();
-                       w.addValue("v");
-                       w.endRegion();
-                       w.endRegion();
-                       w.endRegion();
-                   },
-                   FS + GS + RS + US + "v" + US + RS + GS + FS},
-        WriterCase{"KeyValueFirst", [](DataStringWriter& w) { w.addKeyValue("k", "v"); },
-                   FS + GS + "k" + GS + "v" + GS + FS},
-        WriterCase{"KeyValueDeepest",
-                   [](DataStringWriter& w) {
-                       w.addValue("a");
-                       w.startRegion();
-                       w.startRegion();
-                       w.addKeyValue("k", "v");
-                       w.endRegion();
-                       w.endRegion();
-                   },
-                   FS + "a" + FS + GS + RS + US + "k" + US + "v" + US + RS + GS + FS}),
+    ::testing::Values(WriterCase{"NothingWritten", [](DataStringWriter&) {}, ""},
+                      WriterCase{"EmptyFirstValue", [](DataStringWriter& w) { w.addValue(""); }, FS + FS},
+                      WriterCase{"EmptyLaterValue",
+                                 [](DataStringWriter& w) {
+                                     w.addValue("a");
+                                     w.addValue("");
+                                 },
+                                 FS + "a" + FS + FS},
+                      WriterCase{"EmptyFirstRegion",
+                                 [](DataStringWriter& w) {
+                                     w.startRegion();
+                                     w.endRegion();
+                                 },
+                                 FS + FS},
+                      WriterCase{"EmptyLaterRegion",
+                                 [](DataStringWriter& w) {
+                                     w.addValue("a");
+                                     w.startRegion();
+                                     w.endRegion();
+                                 },
+                                 FS + "a" + FS + GS + FS},
+                      WriterCase{"FirstRegionOpensItsListWithItsFirstValue",
+                                 [](DataStringWriter& w) {
+                                     w.startRegion();
+                                     w.addValue("a");
+                                     w.addValue("b");
+                                     w.endRegion();
+                                     w.startRegion();
+                                     w.addValue("c");
+                                     w.endRegion();
+                                 },
+                                 FS + GS + "a" + GS + "b" + GS + FS + GS + "c" + GS + FS},
+                      WriterCase{"NestedFirstRegions",
+                                 [](DataStringWriter& w) {
+                                     w.startRegion();
+                                     w.startRegion();
+                                     w.startRegion();
+                                     w.addValue("v");
+                                     w.endRegion();
+                                     w.endRegion();
+                                     w.endRegion();
+                                 },
+                                 FS + GS + RS + US + "v" + US + RS + GS + FS},
+                      WriterCase{"KeyValueFirst", [](DataStringWriter& w) { w.addKeyValue("k", "v"); },
+                                 FS + GS + "k" + GS + "v" + GS + FS},
+                      WriterCase{"KeyValueDeepest",
+                                 [](DataStringWriter& w) {
+                                     w.addValue("a");
+                                     w.startRegion();
+                                     w.startRegion();
+                                     w.addKeyValue("k", "v");
+                                     w.endRegion();
+                                     w.endRegion();
+                                 },
+                                 FS + "a" + FS + GS + RS + US + "k" + US + "v" + US + RS + GS + FS}),
     [](const ::testing::TestParamInfo<WriterCase>& info) { return std::string(info.param.name); });
 
 void expectRuntimeError(const std::function<void()>& call, const std::string& expectedText) {
@@ -207,21 +204,37 @@ TEST_P(DataStringReaderTokens, ReadsExpectedTokens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DataStringReaderTokens,
-    ::testing::Values(
-        ReaderCase{"Empty", "", {"E", "E"}},
-        ReaderCase{"ValueWithoutSeparator", "abc", {"V(abc)", "E", "E"}},
-        ReaderCase{"ValueEndsTheText", FS + "a" + FS + "b", {"S0", "V(a)", "S0", "V(b)", "E", "E"}},
-        ReaderCase{"SeparatorEndsTheText", FS + "a" + FS, {"S0", "V(a)", "S0", "E", "E"}},
-        ReaderCase{"EmptyValuesGiveNoToken", FS + FS + GS + GS, {"S0", "S0", "S1", "S1", "E", "E"}},
-        ReaderCase{"OnlyFileSeparatorCountsFirst", GS + "a" + FS + "b", {"V(\x1d" "a)", "S0", "V(b)", "E", "E"}},
-        ReaderCase{"JumpOfTwoLevelsIsText", FS + RS + "a" + GS + US + "b" + RS,
-                   {"S0", "V(\x1e" "a)", "S1", "V(\x1f" "b)", "S2", "E", "E"}},
-        ReaderCase{"UpwardJumpOfTwoLevelsIsText", FS + GS + RS + "a" + FS + "b" + GS,
-                   {"S0", "S1", "S2", "V(a\x1c" "b)", "S1", "E", "E"}},
-        ReaderCase{"DeepestAndBack", FS + GS + RS + US + "u" + US + RS + GS + FS,
-                   {"S0", "S1", "S2", "S3", "V(u)", "S3", "S2", "S1", "S0", "E", "E"}},
-        ReaderCase{"GroupSeparatorInsideALevelZeroValueSplitsIt", FS + "a" + GS + "b" + FS,
-                   {"S0", "V(a)", "S1", "V(b)", "S0", "E", "E"}}),
+    ::testing::Values(ReaderCase{"Empty", "", {"E", "E"}},
+                      ReaderCase{"ValueWithoutSeparator", "abc", {"V(abc)", "E", "E"}},
+                      ReaderCase{"ValueEndsTheText", FS + "a" + FS + "b", {"S0", "V(a)", "S0", "V(b)", "E", "E"}},
+                      ReaderCase{"SeparatorEndsTheText", FS + "a" + FS, {"S0", "V(a)", "S0", "E", "E"}},
+                      ReaderCase{"EmptyValuesGiveNoToken", FS + FS + GS + GS, {"S0", "S0", "S1", "S1", "E", "E"}},
+                      ReaderCase{"OnlyFileSeparatorCountsFirst",
+                                 GS + "a" + FS + "b",
+                                 {"V(\x1d"
+                                  "a)",
+                                  "S0", "V(b)", "E", "E"}},
+                      ReaderCase{"JumpOfTwoLevelsIsText",
+                                 FS + RS + "a" + GS + US + "b" + RS,
+                                 {"S0",
+                                  "V(\x1e"
+                                  "a)",
+                                  "S1",
+                                  "V(\x1f"
+                                  "b)",
+                                  "S2", "E", "E"}},
+                      ReaderCase{"UpwardJumpOfTwoLevelsIsText",
+                                 FS + GS + RS + "a" + FS + "b" + GS,
+                                 {"S0", "S1", "S2",
+                                  "V(a\x1c"
+                                  "b)",
+                                  "S1", "E", "E"}},
+                      ReaderCase{"DeepestAndBack",
+                                 FS + GS + RS + US + "u" + US + RS + GS + FS,
+                                 {"S0", "S1", "S2", "S3", "V(u)", "S3", "S2", "S1", "S0", "E", "E"}},
+                      ReaderCase{"GroupSeparatorInsideALevelZeroValueSplitsIt",
+                                 FS + "a" + GS + "b" + FS,
+                                 {"S0", "V(a)", "S1", "V(b)", "S0", "E", "E"}}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 struct ParserCase {
@@ -243,18 +256,18 @@ TEST_P(DataStringParserEntries, ParsesExpectedEntries) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, DataStringParserEntries,
     ::testing::Values(
-        ParserCase{"Empty", "", {}},
-        ParserCase{"NoFileSeparator", GS + "K" + GS + "V" + GS, {}},
+        ParserCase{"Empty", "", {}}, ParserCase{"NoFileSeparator", GS + "K" + GS + "V" + GS, {}},
         ParserCase{"FlatValues", FS + GS + "K" + GS + "V1" + GS + "V2" + GS + FS, {{"K", {"V1", "V2"}}}},
-        ParserCase{"NestedValues", FS + GS + "K" + GS + RS + "V1" + RS + "V2" + RS + GS + FS,
-                   {{"K", {"V1", "V2"}}}},
+        ParserCase{"NestedValues", FS + GS + "K" + GS + RS + "V1" + RS + "V2" + RS + GS + FS, {{"K", {"V1", "V2"}}}},
         ParserCase{"KeyWithoutValues", FS + GS + "K" + GS + FS, {{"K", {}}}},
         ParserCase{"LaterEntryOfTheSameKeyWins",
-                   FS + GS + "K" + GS + "old" + GS + FS + GS + "K" + GS + "new" + GS + FS, {{"K", {"new"}}}},
+                   FS + GS + "K" + GS + "old" + GS + FS + GS + "K" + GS + "new" + GS + FS,
+                   {{"K", {"new"}}}},
         ParserCase{"KeysInByteOrder",
                    FS + GS + "b" + GS + "2" + GS + FS + GS + "B" + GS + "3" + GS + FS + GS + "a" + GS + "1" + GS + FS,
                    {{"B", {"3"}}, {"a", {"1"}}, {"b", {"2"}}}},
-        ParserCase{"UnclosedEntryIsDropped", FS + GS + "K" + GS + "V" + GS + FS + GS + "L" + GS + "W" + GS,
+        ParserCase{"UnclosedEntryIsDropped",
+                   FS + GS + "K" + GS + "V" + GS + FS + GS + "L" + GS + "W" + GS,
                    {{"K", {"V"}}}}),
     [](const ::testing::TestParamInfo<ParserCase>& info) { return std::string(info.param.name); });
 

@@ -105,7 +105,9 @@ protected:
 
 class GroupingGlobalLocale : public ::testing::Test {
 protected:
-    void SetUp() override { previous = std::locale::global(std::locale(std::locale::classic(), new GroupingPunctuation)); }
+    void SetUp() override {
+        previous = std::locale::global(std::locale(std::locale::classic(), new GroupingPunctuation));
+    }
     void TearDown() override { std::locale::global(previous); }
 
     std::locale previous;

@@ -28,7 +28,9 @@ void appendEvent(const char* event) {
 
 }  // namespace
 
-void navu_plugin_get_types(std::list<NavuPluginVersion>* types) { types->push_back(NAVU_PLUGIN_VERSION_2); }
+void navu_plugin_get_types(std::list<NavuPluginVersion>* types) {
+    types->push_back(NAVU_PLUGIN_VERSION_2);
+}
 
 bool navu_plugin2_initialize(IPluginV2* plugin) {
     plugin->setVersion("23.0.0.0", "1.0.0.0", "23.0.0.0");
@@ -38,8 +40,12 @@ bool navu_plugin2_initialize(IPluginV2* plugin) {
     return true;
 }
 
-NAVU_PLUGIN_EXPORT void boundaryOnLoad() { appendEvent("load;"); }
-NAVU_PLUGIN_EXPORT void boundaryOnUnload() { appendEvent("unload;"); }
+NAVU_PLUGIN_EXPORT void boundaryOnLoad() {
+    appendEvent("load;");
+}
+NAVU_PLUGIN_EXPORT void boundaryOnUnload() {
+    appendEvent("unload;");
+}
 
 NAVU_PLUGIN_EXPORT IService* createSelectList(ILogger*, IService* regexService) {
     return new testplugin::SelectListService(regexService, "boundary");

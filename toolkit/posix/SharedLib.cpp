@@ -4,8 +4,8 @@
 #include <dlfcn.h>
 
 #include "toolkit/LibraryResidence.h"
-#include "toolkit/detail/LibraryLoader.h"
 #include "toolkit/detail/ElfFileCheck.h"
+#include "toolkit/detail/LibraryLoader.h"
 
 namespace navu::tools {
 

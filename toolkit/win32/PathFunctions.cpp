@@ -72,7 +72,8 @@ std::string getAbsolutePath(const std::string& path) {
     }
     std::vector<char> buffer(MAX_PATH);
     while (true) {
-        const DWORD length = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        const DWORD length =
+            ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
         if (length == 0) {
             logFailure(::GetLastError());
             return path;

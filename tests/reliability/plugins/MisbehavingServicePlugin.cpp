@@ -25,7 +25,9 @@ public:
 
 }  // namespace
 
-void navu_plugin_get_types(std::list<NavuPluginVersion>* types) { types->push_back(NAVU_PLUGIN_VERSION_2); }
+void navu_plugin_get_types(std::list<NavuPluginVersion>* types) {
+    types->push_back(NAVU_PLUGIN_VERSION_2);
+}
 
 bool navu_plugin2_initialize(IPluginV2* plugin) {
     plugin->setVersion("23.0.0.0", "1.0.0.0", "23.0.0.0");
@@ -45,10 +47,14 @@ NAVU_PLUGIN_EXPORT IService* createThrowing(ILogger*, IService*) {
     throw std::runtime_error("Servicefabrik gescheitert");
 }
 
-NAVU_PLUGIN_EXPORT IService* createNull(ILogger*, IService*) { return nullptr; }
+NAVU_PLUGIN_EXPORT IService* createNull(ILogger*, IService*) {
+    return nullptr;
+}
 
 NAVU_PLUGIN_EXPORT IService* createWrongInterface(ILogger*, IService* regexService) {
     return new CountedService<testplugin::FehlertextService>(regexService);
 }
 
-NAVU_PLUGIN_EXPORT int testLiveServiceCount() { return liveServices; }
+NAVU_PLUGIN_EXPORT int testLiveServiceCount() {
+    return liveServices;
+}

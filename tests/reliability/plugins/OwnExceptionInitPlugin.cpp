@@ -17,7 +17,9 @@ struct PluginFault {
 
 }  // namespace
 
-void navu_plugin_get_types(std::list<NavuPluginVersion>* types) { types->push_back(NAVU_PLUGIN_VERSION_2); }
+void navu_plugin_get_types(std::list<NavuPluginVersion>* types) {
+    types->push_back(NAVU_PLUGIN_VERSION_2);
+}
 
 bool navu_plugin2_initialize(IPluginV2* plugin) {
     plugin->setVersion("23.0.0.0", "1.0.0.0", "23.0.0.0");

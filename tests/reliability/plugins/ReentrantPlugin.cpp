@@ -68,9 +68,13 @@ bool navu_plugin2_initialize(IPluginV2* plugin) {
     return true;
 }
 
-NAVU_PLUGIN_EXPORT void reentrantOnLoad() { reentry::atSite("onLoad"); }
+NAVU_PLUGIN_EXPORT void reentrantOnLoad() {
+    reentry::atSite("onLoad");
+}
 
-NAVU_PLUGIN_EXPORT void reentrantOnUnload() { reentry::atSite("onUnload"); }
+NAVU_PLUGIN_EXPORT void reentrantOnUnload() {
+    reentry::atSite("onUnload");
+}
 
 NAVU_PLUGIN_EXPORT IService* createSelectList(ILogger*, IService* regexService) {
     reentry::atSite("factoryFunction");
