@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin2/iface/ISelectListService.h"
+#include "bench/plugins/EmptySelectListService.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 
 #ifndef BENCH_SELECTLIST_SERVICES
@@ -23,19 +23,6 @@
 using namespace navu::plugin2::iface;
 
 namespace {
-
-class BenchSelectListService final : public ISelectListService {
-public:
-    explicit BenchSelectListService(IService* regexService) : regexService(regexService) {}
-
-    bool isAvailable() const override { return true; }
-    std::string getSystemCheckInfo() const override { return std::string(); }
-    const IService* getRegexService() const override { return regexService.get(); }
-    std::vector<std::string> getEntries(const std::string&) const override { return std::vector<std::string>(); }
-
-private:
-    std::unique_ptr<IService> regexService;
-};
 
 const PluginServiceType otherServiceTypes[] = {NAVU_DOSNARDATAPROCESSING_SERVICE, NAVU_FINANZAMTSDATEN_SERVICE,
                                                PROCESSINGINFO_SERVICE, FEHLERTEXT_SERVICE};
@@ -72,5 +59,5 @@ bool navu_plugin2_initialize(IPluginV2* plugin) {
 }
 
 NAVU_PLUGIN_EXPORT IService* createSelectList(ILogger*, IService* regexService) {
-    return new BenchSelectListService(regexService);
+    return new navubench::EmptySelectListService(regexService);
 }

@@ -8,27 +8,10 @@
 #include <vector>
 
 #include "bench/CandidateTable.h"
-#include "plugin2/iface/ISelectListService.h"
+#include "bench/plugins/EmptySelectListService.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 
 using namespace navu::plugin2::iface;
-
-namespace {
-
-class CandidateService final : public ISelectListService {
-public:
-    explicit CandidateService(IService* regexService) : regexService(regexService) {}
-
-    bool isAvailable() const override { return true; }
-    std::string getSystemCheckInfo() const override { return std::string(); }
-    const IService* getRegexService() const override { return regexService.get(); }
-    std::vector<std::string> getEntries(const std::string&) const override { return std::vector<std::string>(); }
-
-private:
-    std::unique_ptr<IService> regexService;
-};
-
-}  // namespace
 
 void navu_plugin_get_types(std::list<NavuPluginVersion>* types) {
     types->push_back(NAVU_PLUGIN_VERSION_2);
@@ -49,5 +32,5 @@ bool navu_plugin2_initialize(IPluginV2* plugin) {
 }
 
 NAVU_PLUGIN_EXPORT IService* createCandidate(ILogger*, IService* regexService) {
-    return new CandidateService(regexService);
+    return new navubench::EmptySelectListService(regexService);
 }
