@@ -2,7 +2,8 @@
 // descriptions of which 200 have the requested type, against its floor: one
 // precompiled match of the key, a cached call of the plugin's factory
 // function, the cast and the delete. The two run in batches in every
-// iteration, taking turns at going first.
+// iteration, taking turns at going first. Beside it the same request with the
+// 800 descriptions of other types recorded and without them, paired likewise.
 
 #include <dlfcn.h>
 
@@ -157,12 +158,53 @@ void createServiceWarm(benchmark::State& state) {
     }
 }
 
+// Enough that the caches and branch history a registration leaves cold
+// weigh little on the batch after it.
+constexpr int requestsAfterRecording = 4000;
+
+// The competent plugin last of the 200 select-list candidates, with the 800
+// descriptions of other types recorded (library) and without them (baseline):
+// a request should not pay for them, since candidates are listed per type.
+// The factory holds one set of records at a time, so each side records its
+// own tree right before its batch, untimed, together with a first request
+// that lists the candidates and loads the competent plugin. Both trees hold
+// plugins of the same names, patterns and factory function, so both sides
+// check the same candidates; timed in turns within one iteration, both meet
+// the same machine, and each iteration lays out both records anew.
+void createServiceBesideOtherTypes(benchmark::State& state) {
+    const std::string key = keyServedBy(last);
+    bool ready = true;
+    const auto recordWithFirstRequest = [&ready, &key](Recorded recorded) {
+        recordServices(recorded);
+        const std::unique_ptr<ISelectListService> first(PluginServiceFactory::createService<ISelectListService>(key));
+        ready = ready && first != nullptr;
+    };
+    const auto requests = [&ready, &key] {
+        bool created = ready;
+        for (int request = 0; request < requestsAfterRecording; ++request) {
+            ISelectListService* service = PluginServiceFactory::createService<ISelectListService>(key);
+            created = created && service != nullptr;
+            delete service;
+        }
+        return created;
+    };
+    const PairedTotals totals = runPairedEachPrepared(
+        state, [&recordWithFirstRequest] { recordWithFirstRequest(Recorded::mixedTypes); }, requests,
+        [&recordWithFirstRequest] { recordWithFirstRequest(Recorded::selectListOnly); }, requests);
+    const double requestsTimed = static_cast<double>(totals.iterations) * requestsAfterRecording;
+    if (requestsTimed > 0) {
+        state.counters["library_ns"] = totals.librarySeconds * 1e9 / requestsTimed;
+        state.counters["baseline_ns"] = totals.baselineSeconds * 1e9 / requestsTimed;
+    }
+}
+
 BENCHMARK_CAPTURE(createService, competent_first, Recorded::mixedTypes, 0)->UseRealTime();
 BENCHMARK_CAPTURE(createService, competent_middle, Recorded::mixedTypes, middle)->UseRealTime();
 BENCHMARK_CAPTURE(createService, competent_last, Recorded::mixedTypes, last)->UseRealTime();
 BENCHMARK_CAPTURE(createService, none_competent, Recorded::mixedTypes, -1)->UseRealTime();
-BENCHMARK_CAPTURE(createService, competent_last_select_list_only, Recorded::selectListOnly, last)->UseRealTime();
 BENCHMARK(createServiceWarm)->Unit(benchmark::kMicrosecond)->UseManualTime();
+// Fixed iterations: each one registers both trees again, untimed.
+BENCHMARK(createServiceBesideOtherTypes)->Iterations(40)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // What each candidate of the type checked before the competent one costs.
 std::function<std::optional<double>(const BenchResults&)> perCandidate(const std::string& benchmark, int before) {
@@ -199,8 +241,8 @@ static_assert(plugins * descriptionsPerMixedPlugin == 1000);
                         TargetCheck::Bound::atMost, 60}) &&
     TargetSummary::add(
         {"2 createService, competent last, 1000 vs 200 recorded (other types)",
-         TargetSummary::timeRatio("createService/competent_last", "createService/competent_last_select_list_only"), "x",
-         TargetCheck::Bound::atMost, 1.05});
+         TargetSummary::counter("createServiceBesideOtherTypes", "ratio"), "x", TargetCheck::Bound::atMost, 1.05,
+         TargetSummary::besideBaseline("createServiceBesideOtherTypes", "library_ns", "baseline_ns", "ns")});
 
 }  // namespace
 
