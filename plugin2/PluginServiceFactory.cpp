@@ -172,6 +172,10 @@ iface::IService* searchService(SearchState state, iface::PluginServiceType type,
         if (!traced && !candidates.mayBeCompetent(index, key)) {
             continue;
         }
+        if (!traced && index + 1 < candidates.size()) {
+            // Most patterns that share a prefix share it with their neighbours.
+            candidates.prefetchCheck(index + 1);
+        }
         // A copy: plugin code called below may change the map and so the list.
         const detail::CandidateIndex::Candidate candidate = candidates[index];
         // The key was accepted before the search and its prefix compared just now.

@@ -25,6 +25,7 @@ const CandidateIndex::List& CandidateIndex::listOf(ServiceMap& serviceMap, iface
     list.candidates.clear();
     list.foldedPrefixes.clear();
     list.foldings.clear();
+    list.checkMemory.clear();
     // Every map key begins with its type's printed name and ":", and no other
     // type prints the name of a searched type, so the descriptions of `type`
     // form one range, in the order of a full walk, which ends at the first
@@ -51,8 +52,10 @@ const CandidateIndex::List& CandidateIndex::listOf(ServiceMap& serviceMap, iface
         for (const char character : prefix) {
             list.foldedPrefixes += static_cast<char>(folding->second[static_cast<unsigned char>(character)]);
         }
+        const CompetencePattern* pattern = DescriptionPrefix::patternBeyondPrefix(*description);
+        list.checkMemory.push_back(pattern != nullptr ? checkMemoryOf(*pattern) : CheckMemory{});
         list.candidates.push_back(List::Listed{{it, description},
-                                               DescriptionPrefix::patternBeyondPrefix(*description),
+                                               pattern,
                                                folding->second.data(),
                                                offset,
                                                static_cast<std::uint32_t>(prefix.size())});

@@ -11,6 +11,7 @@
 
 #include <boost/xpressive/xpressive_dynamic.hpp>
 
+#include "plugin2/detail/CompetencePattern.h"
 #include "plugin2/iface/PluginServiceType.h"
 
 namespace navu::plugin2 {
@@ -18,8 +19,6 @@ class RegexPluginServiceDescription;
 }
 
 namespace navu::plugin2::detail {
-
-class CompetencePattern;
 
 using ServiceMap = std::map<std::string, RegexPluginServiceDescription*>;
 
@@ -42,6 +41,14 @@ public:
         // The pattern a key that mayBeCompetent passed must still match; null
         // when the candidate's prefix decides.
         const CompetencePattern* patternBeyondPrefix(std::size_t index) const { return candidates[index].pattern; }
+
+        // Asks for the memory that the check of candidate `index` beyond its
+        // prefix reads first, so that it arrives while another check runs.
+        void prefetchCheck(std::size_t index) const {
+            for (const void* address : checkMemory[index]) {
+                __builtin_prefetch(address);
+            }
+        }
 
         // False when `key` cannot begin with the candidate's literal prefix,
         // by the rule of RegexPluginServiceDescription::checkCompetence: the
@@ -75,6 +82,9 @@ public:
         };
 
         std::vector<Listed> candidates;
+        // Beside each candidate, read only for those whose prefix a key begins
+        // with; nothing for a candidate whose prefix decides.
+        std::vector<CheckMemory> checkMemory;
         // Every candidate's literal prefix, folded, one after the other.
         std::string foldedPrefixes;
         // One table per case folding the candidates were compiled with.

@@ -214,6 +214,14 @@ CompetenceOutcome checkAcceptedKey(const CompetencePattern& pattern, const std::
     return outcome;
 }
 
+CheckMemory checkMemoryOf(const CompetencePattern& pattern) {
+    const auto& engine = *boost::proto::value(pattern.regex).operator->();
+    const auto& traitsHolder = static_cast<const xpressive::detail::traits_holder<BoundedTraits>&>(*engine.traits_);
+    // The traits' own members lie at their end, after the table of character classes.
+    const auto* traitsEnd = reinterpret_cast<const char*>(&traitsHolder.traits() + 1) - 1;
+    return {&pattern, &engine, &traitsHolder, traitsEnd, engine.xpr_.get()};
+}
+
 bool acceptsServiceKey(const std::string& key) {
     if (isServiceKey(key)) {
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,13 @@ enum class CompetenceOutcome {
 
 class CompetencePattern;
 
+// The memory a check of a pattern reads before the engine's first comparison.
+using CheckMemory = std::array<const void*, 5>;
+
+// What a caller that checks many patterns in turn prefetches for the next
+// pattern while it checks one: the memory the next check would otherwise wait for.
+CheckMemory checkMemoryOf(const CompetencePattern& pattern);
+
 // The check of CompetencePattern::check for a key that acceptsServiceKey
 // already accepted, within the same bounds and with the same answers, for a
 // caller that validates one key once before checking it against many patterns.
@@ -78,6 +86,7 @@ public:
 private:
     friend CompetenceOutcome checkAcceptedKey(const CompetencePattern& pattern, const std::string& key,
                                               boost::xpressive::smatch& callerResults);
+    friend CheckMemory checkMemoryOf(const CompetencePattern& pattern);
 
     boost::xpressive::sregex regex;
     mutable std::atomic<bool> abandoned{false};
