@@ -1,7 +1,11 @@
 #include "plugin2/detail/CompetencePattern.h"
 
+#include <array>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <locale>
+#include <mutex>
 
 #include "plugin2/detail/LibraryLog.h"
 #include "toolkit/detail/FastThreadLocal.h"
@@ -54,6 +58,42 @@ inline void countStep() {
     }
 }
 
+// Each byte as one ctype facet lowers and raises it.
+struct CaseTables {
+    std::array<char, 256> lower;
+    std::array<char, 256> upper;
+};
+
+// The tables of the ctype facet of `locale`, made at the facet's first use.
+// The engine folds every key character it compares, and a table read costs a
+// fraction of the facet's virtual call; the facet's answers never change.
+const CaseTables& caseTablesOf(const std::locale& locale) {
+    struct Known {
+        // Keeps the facet, and so its address, for the whole run.
+        std::locale locale;
+        const std::ctype<char>* facet;
+        CaseTables tables;
+    };
+    // Never destroyed: a pattern that a static object owns may be matched
+    // while the others are destroyed.
+    static std::mutex& guard = *new std::mutex;
+    static std::deque<Known>& known = *new std::deque<Known>;
+    const auto& facet = std::use_facet<std::ctype<char>>(locale);
+    const std::lock_guard<std::mutex> lock(guard);
+    for (const Known& entry : known) {
+        if (entry.facet == &facet) {
+            return entry.tables;
+        }
+    }
+    CaseTables tables{};
+    for (std::size_t byte = 0; byte < tables.lower.size(); ++byte) {
+        tables.lower[byte] = facet.tolower(static_cast<char>(byte));
+        tables.upper[byte] = facet.toupper(static_cast<char>(byte));
+    }
+    known.push_back(Known{locale, &facet, tables});
+    return known.back().tables;
+}
+
 // The default traits with every per-character call of the engine counted:
 // whatever the engine does with a key character passes here, but for the
 // "any character" of '.', which compiledPattern avoids where it could recurse.
@@ -61,15 +101,22 @@ class BoundedTraits : public xpressive::cpp_regex_traits<char> {
     using Base = xpressive::cpp_regex_traits<char>;
 
 public:
-    explicit BoundedTraits(const std::locale& locale = std::locale()) : Base(locale) {}
+    explicit BoundedTraits(const std::locale& locale = std::locale())
+        : Base(locale), caseTables(&caseTablesOf(locale)) {}
+
+    std::locale imbue(const std::locale& locale) {
+        caseTables = &caseTablesOf(locale);
+        return Base::imbue(locale);
+    }
 
     char translate(char character) const {
         countStep();
         return Base::translate(character);
     }
+    // As the base traits fold, through the facet's tables.
     char translate_nocase(char character) const {
         countStep();
-        return Base::translate_nocase(character);
+        return lower(character);
     }
     bool in_range(char first, char last, char character) const {
         countStep();
@@ -77,12 +124,19 @@ public:
     }
     bool in_range_nocase(char first, char last, char character) const {
         countStep();
-        return Base::in_range_nocase(first, last, character);
+        return Base::in_range(first, last, character) || Base::in_range(first, last, upper(character)) ||
+               Base::in_range(first, last, lower(character));
     }
     bool isctype(char character, char_class_type mask) const {
         countStep();
         return Base::isctype(character, mask);
     }
+
+private:
+    char lower(char character) const { return caseTables->lower[static_cast<unsigned char>(character)]; }
+    char upper(char character) const { return caseTables->upper[static_cast<unsigned char>(character)]; }
+
+    const CaseTables* caseTables;
 };
 
 // Sets the bounds of one check on this thread and clears them after it.
