@@ -45,8 +45,11 @@ FileIdentity identityOf(const struct stat& status) {
 }
 
 // The check runs before every load, so it reads the file with as few calls as
-// it can: the header and, as a rule, the whole program header table and the
-// string table's end come with the first read.
+// it can. A system call costs as much as copying some 20 KiB more, so the
+// first read takes the first four pages: the headers, the hash tables and
+// the string table's end come with it as a rule, and so do the dynamic
+// entries of a library with up to a few pages of code, which would otherwise
+// cost a second read.
 class FileStart {
 public:
     FileStart(int descriptor, std::uint64_t fileSize) : descriptor(descriptor), fileSize(fileSize) {
@@ -72,7 +75,7 @@ public:
 private:
     int descriptor;
     std::uint64_t fileSize;
-    unsigned char bytes[4096];
+    unsigned char bytes[16384];
     std::size_t length;
 };
 
