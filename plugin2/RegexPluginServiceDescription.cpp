@@ -1,5 +1,8 @@
 #include "plugin2/RegexPluginServiceDescription.h"
 
+#include <mutex>
+#include <optional>
+
 #include <boost/xpressive/xpressive_dynamic.hpp>
 
 #include "plugin2/PluginV2.h"
@@ -88,6 +91,11 @@ bool beginsWith(const std::string& key, const std::string& prefix, const std::ct
 
 }  // namespace
 
+struct RegexPluginServiceDescription::SharedPattern {
+    std::once_flag compiledOnDemand;
+    std::optional<const detail::CompetencePattern> pattern;
+};
+
 RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServiceType type,
                                                              const std::string& serviceFactoryName,
                                                              const std::string& regex,
@@ -96,11 +104,15 @@ RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServic
       literalPrefix(literalPrefixOf(regex)),
       serviceFactoryName(serviceFactoryName),
       regex(regex),
-      compiledRegex(std::make_shared<const detail::CompetencePattern>(regex)),
+      compiledRegex(std::make_shared<SharedPattern>()),
       systemCheckInfo(systemCheckInfo) {
-    // The compiler took its case folding from the global locale, as patternLocale did.
+    // The pattern compiles with the case folding of patternLocale, the global
+    // locale at construction, whenever it is compiled.
     caseFolding = &std::use_facet<std::ctype<char>>(patternLocale);
     prefixDecides = regex.size() == literalPrefix.size() + 2 && regex.compare(literalPrefix.size(), 2, ".*") == 0;
+    if (!prefixDecides) {
+        compiledRegex->pattern.emplace(regex, patternLocale);
+    }
 }
 
 iface::PluginServiceType RegexPluginServiceDescription::getType() const {
@@ -120,7 +132,13 @@ const std::string& RegexPluginServiceDescription::getSystemCheckInfo() const {
 }
 
 const xpressive::sregex& RegexPluginServiceDescription::getCompiledRegex() const {
-    return compiledRegex->compiled();
+    SharedPattern& shared = *compiledRegex;
+    std::call_once(shared.compiledOnDemand, [this, &shared] {
+        if (!shared.pattern) {
+            shared.pattern.emplace(regex, patternLocale);
+        }
+    });
+    return shared.pattern->compiled();
 }
 
 PluginV2* RegexPluginServiceDescription::getPlugin() {
@@ -140,10 +158,14 @@ bool RegexPluginServiceDescription::checkCompetence(const std::string& key) cons
     if (prefixDecides) {
         return detail::acceptsServiceKey(key);
     }
-    return engineFindsCompetent(*compiledRegex, key, regex, plugin);
+    return engineFindsCompetent(*compiledRegex->pattern, key, regex, plugin);
 }
 
 namespace detail {
+
+const CompetencePattern* DescriptionPrefix::patternBeyondPrefix(const RegexPluginServiceDescription& description) {
+    return description.prefixDecides ? nullptr : &*description.compiledRegex->pattern;
+}
 
 void DescriptionPrefix::reportAbandoned(const RegexPluginServiceDescription& description) {
     navu::plugin2::reportAbandoned(description.regex, description.plugin);

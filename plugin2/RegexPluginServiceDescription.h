@@ -60,7 +60,11 @@ private:
     const std::ctype<char>* caseFolding = nullptr;
     std::string serviceFactoryName;
     std::string regex;
-    std::shared_ptr<const detail::CompetencePattern> compiledRegex;
+    // The compiled pattern, which copies share. A pattern that its prefix
+    // decides always compiles and no check runs the engine on it, so it is
+    // compiled when it is first asked for.
+    struct SharedPattern;
+    std::shared_ptr<SharedPattern> compiledRegex;
     std::string systemCheckInfo;
     std::locale patternLocale;
 };

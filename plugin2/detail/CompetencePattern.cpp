@@ -202,13 +202,13 @@ bool needsCountedDot(const std::string& pattern) {
     return !onlyFinalRepeat;
 }
 
-xpressive::sregex compiledPattern(const std::string& pattern) {
+xpressive::sregex compiledPattern(const std::string& pattern, const std::locale& locale) {
     xpressive::regex_constants::syntax_option_type flags = xpressive::regex_constants::icase;
     if (needsCountedDot(pattern)) {
         flags = flags | xpressive::regex_constants::not_dot_null;
     }
     highestBackReference = 0;
-    xpressive::regex_compiler<std::string::const_iterator, BoundedTraits> compiler;
+    xpressive::regex_compiler<std::string::const_iterator, BoundedTraits> compiler{BoundedTraits(locale)};
     xpressive::sregex compiled = compiler.compile(pattern, flags);
     if (highestBackReference > static_cast<int>(compiled.mark_count())) {
         throw xpressive::regex_error(xpressive::regex_constants::error_subreg,
@@ -232,7 +232,10 @@ CompetenceOutcome matchWithinBounds(const xpressive::sregex& regex, const std::s
 
 }  // namespace
 
-CompetencePattern::CompetencePattern(const std::string& pattern) : regex(compiledPattern(pattern)) {}
+CompetencePattern::CompetencePattern(const std::string& pattern) : CompetencePattern(pattern, std::locale()) {}
+
+CompetencePattern::CompetencePattern(const std::string& pattern, const std::locale& locale)
+    : regex(compiledPattern(pattern, locale)) {}
 
 const xpressive::sregex& CompetencePattern::compiled() const {
     return regex;

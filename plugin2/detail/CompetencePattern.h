@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <locale>
 #include <string>
 
 #include <boost/xpressive/xpressive_dynamic.hpp>
@@ -65,8 +66,10 @@ CompetenceOutcome checkAcceptedKey(const CompetencePattern& pattern, const std::
 class NAVU_PLUGIN2_API CompetencePattern {
 public:
     // Throws boost::xpressive::regex_error when `pattern` does not compile or
-    // refers back to a group it does not have.
+    // refers back to a group it does not have. Letters fold as the global locale folds them.
     explicit CompetencePattern(const std::string& pattern);
+    // The same with letters folded as `locale` folds them.
+    CompetencePattern(const std::string& pattern, const std::locale& locale);
 
     const boost::xpressive::sregex& compiled() const;
 

@@ -20,9 +20,7 @@ struct DescriptionPrefix {
     }
     // The pattern a key that begins with the literal prefix must still match
     // in a competence check; null when the prefix decides.
-    static const CompetencePattern* patternBeyondPrefix(const RegexPluginServiceDescription& description) {
-        return description.prefixDecides ? nullptr : description.compiledRegex.get();
-    }
+    static const CompetencePattern* patternBeyondPrefix(const RegexPluginServiceDescription& description);
     // Logs what checkCompetence logs when a check of the description's
     // pattern exceeded its bounds.
     static void reportAbandoned(const RegexPluginServiceDescription& description);

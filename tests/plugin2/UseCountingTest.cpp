@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <boost/xpressive/xpressive_dynamic.hpp>
+
 #include "plugin2/RegexPluginServiceDescription.h"
 #include "plugin2/RegexService.h"
 #include "plugin2/detail/FunctionSymbol.h"
@@ -268,6 +270,18 @@ TEST(CompetencePattern, IsCompiledOnceAndSharedByCopies) {
     EXPECT_EQ(copy.getServiceFactoryName(), "createText");
     EXPECT_EQ(copy.getSystemCheckInfo(), "info");
     EXPECT_TRUE(copy.checkCompetence("fehler"));
+}
+
+// A pattern that its prefix decides is compiled only when asked for: copies
+// made before still share it, and it matches as a pattern compiled at once.
+TEST(CompetencePattern, CompiledOnDemandIsSharedByEarlierCopies) {
+    const RegexPluginServiceDescription original(FEHLERTEXT_SERVICE, "createText", "Fehler_.*", "");
+    const RegexPluginServiceDescription copy = original;
+
+    const boost::xpressive::sregex& compiled = copy.getCompiledRegex();
+    EXPECT_EQ(&original.getCompiledRegex(), &compiled);
+    EXPECT_TRUE(boost::xpressive::regex_match(std::string("FEHLER_text"), compiled));
+    EXPECT_FALSE(boost::xpressive::regex_match(std::string("Fehlertext"), compiled));
 }
 
 struct TypeNameCase {
