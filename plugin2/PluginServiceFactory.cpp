@@ -22,6 +22,7 @@
 #include "plugin2/detail/ProcessTermination.h"
 #include "plugin2/detail/RegistrationFilters.h"
 #include "plugin2/detail/ServiceAnchor.h"
+#include "plugin2/detail/ServiceRecords.h"
 #include "plugin2/detail/ServiceTypeName.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 
@@ -32,8 +33,8 @@ using detail::logMessage;
 
 namespace {
 
+using detail::EntriesByPlugin;
 using detail::ServiceMap;
-using EntriesByPlugin = std::unordered_multimap<const PluginV2*, ServiceMap::iterator>;
 
 // What a search reads and what tells it that plugin code changed the map.
 struct SearchState {
@@ -58,8 +59,10 @@ const std::string& noPluginName() {
     return empty;
 }
 
-std::string mapKey(const RegexPluginServiceDescription& description) {
-    return detail::serviceMapKey(description.getType(), description.getRegex());
+// Built in the map's own memory, so that recording it moves it into its entry.
+ServiceMap::key_type mapKey(const ServiceMap& serviceMap, const RegexPluginServiceDescription& description) {
+    return ServiceMap::key_type(detail::serviceMapKey(description.getType(), description.getRegex()),
+                                serviceMap.get_allocator());
 }
 
 void indexEntry(EntriesByPlugin& entriesByPlugin, ServiceMap::iterator entry) {
@@ -261,7 +264,8 @@ PluginServiceFactory* PluginServiceFactory::getInstance() {
     }
 }
 
-PluginServiceFactory::PluginServiceFactory() : candidateIndex(std::make_unique<detail::CandidateIndex>()) {
+PluginServiceFactory::PluginServiceFactory()
+    : records(std::make_unique<detail::ServiceRecords>()), candidateIndex(std::make_unique<detail::CandidateIndex>()) {
     // The manager's start-up already reports plugins to this factory, before
     // the field is set; nothing on that path needs it.
     pluginManager = new PluginManager(this);
@@ -293,8 +297,8 @@ PluginServiceFactory::~PluginServiceFactory() {
     pluginManager = nullptr;
     detail::releaseAnchorsOfEveryThread();
     detail::unloadOrphanedLibraries();
-    entriesByPlugin.clear();
-    serviceMap.clear();
+    records->entriesByPlugin.clear();
+    records->serviceMap.clear();
 }
 
 PluginManager& PluginServiceFactory::getPluginManager() {
@@ -308,9 +312,11 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
         logMessage(NAVU_LOG_ERROR, "Erzeugtes Plugin ist NULL");
         return;
     }
+    ServiceMap& serviceMap = records->serviceMap;
+    EntriesByPlugin& entriesByPlugin = records->entriesByPlugin;
     const std::list<RegexPluginServiceDescription*> descriptions = plugin->getRegexPluginServiceDescriptions();
     for (RegexPluginServiceDescription* description : descriptions) {
-        std::string key = mapKey(*description);
+        ServiceMap::key_type key = mapKey(serviceMap, *description);
         // A reference, so that a disabled level copies no name.
         const std::string& pluginName =
             description->getPlugin() != nullptr ? description->getPlugin()->getName() : noPluginName();
@@ -347,11 +353,12 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
         logMessage(NAVU_LOG_ERROR, "Zu zerstoerendes Plugin ist NULL");
         return;
     }
+    EntriesByPlugin& entriesByPlugin = records->entriesByPlugin;
     const auto [first, last] = entriesByPlugin.equal_range(plugin);
     if (first == last) {
         return;
     }
-    const auto forget = [this, plugin](ServiceMap::iterator entry) {
+    const auto forget = [this, plugin, &serviceMap = records->serviceMap](ServiceMap::iterator entry) {
         logMessage(NAVU_LOG_DEBUG, "PluginZerstoert, loesche Service \"",
                    detail::serviceTypeName(entry->second->getType()), "\" aus Bibliothek: ", plugin->getName());
         serviceMap.erase(entry);
@@ -388,7 +395,7 @@ T* PluginServiceFactory::createService(const std::string& key) {
                    "  Aufruf abgelehnt: Er kam aus Plugincode, den die Bibliothek gerade laedt oder entlaedt.");
         return nullptr;
     }
-    const SearchState state{factory->serviceMap, *factory->candidateIndex, factory->serviceMapChanges};
+    const SearchState state{factory->records->serviceMap, *factory->candidateIndex, factory->serviceMapChanges};
     iface::IService* service = createServiceOfType(state, factory->getPluginManager(), ServiceTypeOf<T>::type, key);
     if (service == nullptr) {
         return nullptr;

@@ -12,6 +12,7 @@
 #include <boost/xpressive/xpressive_dynamic.hpp>
 
 #include "plugin2/detail/CompetencePattern.h"
+#include "plugin2/detail/ServiceRecords.h"
 #include "plugin2/iface/PluginServiceType.h"
 
 namespace navu::plugin2 {
@@ -19,8 +20,6 @@ class RegexPluginServiceDescription;
 }
 
 namespace navu::plugin2::detail {
-
-using ServiceMap = std::map<std::string, RegexPluginServiceDescription*>;
 
 // The descriptions of each searched service type in map-key order, held in
 // one array with the literal prefixes of their patterns, so that a search
