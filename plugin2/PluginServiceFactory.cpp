@@ -168,6 +168,7 @@ bool competentBeyondPrefix(const detail::CandidateIndex::List& candidates, std::
 iface::IService* searchService(SearchState state, iface::PluginServiceType type, const std::string& key) {
     const std::uint64_t changesBefore = state.serviceMapChanges;
     const detail::CandidateIndex::List& candidates = state.candidateIndex.listOf(state.serviceMap, type, changesBefore);
+    std::size_t checksMade = 0;
     for (std::size_t index = 0; index < candidates.size(); ++index) {
         // A traced check writes its trace whatever it answers, so then every
         // candidate is asked itself.
@@ -175,8 +176,9 @@ iface::IService* searchService(SearchState state, iface::PluginServiceType type,
         if (!traced && !candidates.mayBeCompetent(index, key)) {
             continue;
         }
-        if (!traced && index + 1 < candidates.size()) {
-            // Most patterns that share a prefix share it with their neighbours.
+        // Most patterns that share a prefix share it with their neighbours; a
+        // search whose first check answers needs nothing more.
+        if (checksMade++ > 0 && index + 1 < candidates.size()) {
             candidates.prefetchCheck(index + 1);
         }
         // A copy: plugin code called below may change the map and so the list.
