@@ -27,11 +27,15 @@ static_assert(competenceCheckSteps % checkpointInterval == 0, "the budget is a w
 // reaches a checkpoint only rarely, which starts it again.
 constexpr std::uint32_t stepsWithoutCheck = std::uint32_t{1} << 30;
 
-// The bounds of the check running on this thread. Plain values, so that no
+// The bounds of the check running on this thread, together so that one
+// look-up of the thread's block reaches them all. Plain values, so that no
 // thread exit has anything to destroy.
-NAVU_FAST_THREAD_LOCAL std::uint32_t stepsToCheckpoint = stepsWithoutCheck;
-NAVU_FAST_THREAD_LOCAL std::uint32_t checkpointsLeft = 0;
-NAVU_FAST_THREAD_LOCAL std::uintptr_t stackFloor = 0;
+struct CheckBounds {
+    std::uint32_t stepsToCheckpoint;
+    std::uint32_t checkpointsLeft;
+    std::uintptr_t stackFloor;
+};
+NAVU_FAST_THREAD_LOCAL CheckBounds bounds = {stepsWithoutCheck, 0, 0};
 // The highest group number a back-reference names in the pattern compiling on this thread.
 thread_local int highestBackReference = 0;
 
@@ -42,20 +46,32 @@ bool isServiceKey(const std::string& key) {
 }
 
 [[gnu::noinline, gnu::cold]] void checkpoint() {
-    if (checkpointsLeft == 0) {
-        stepsToCheckpoint = stepsWithoutCheck;
+    CheckBounds& current = bounds;
+    if (current.checkpointsLeft == 0) {
+        current.stepsToCheckpoint = stepsWithoutCheck;
         return;
     }
-    if (--checkpointsLeft == 0 || reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < stackFloor) {
+    if (--current.checkpointsLeft == 0 ||
+        reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < current.stackFloor) {
         throw BoundsExceeded{};
     }
-    stepsToCheckpoint = checkpointInterval;
+    current.stepsToCheckpoint = checkpointInterval;
 }
 
 inline void countStep() {
-    if (--stepsToCheckpoint == 0) {
+    if (--bounds.stepsToCheckpoint == 0) {
         checkpoint();
     }
+}
+
+// Counts `steps` comparisons at once, with the checkpoints that as many
+// calls of countStep would reach.
+inline void countSteps(std::uint32_t steps) {
+    while (steps >= bounds.stepsToCheckpoint) {
+        steps -= bounds.stepsToCheckpoint;
+        checkpoint();
+    }
+    bounds.stepsToCheckpoint -= steps;
 }
 
 // Each byte as one ctype facet lowers and raises it.
@@ -132,8 +148,11 @@ public:
         return Base::isctype(character, mask);
     }
 
-private:
+    // The fold of translate_nocase without its count, for a matcher that
+    // counts its comparisons itself.
     char lower(char character) const { return caseTables->lower[static_cast<unsigned char>(character)]; }
+
+private:
     char upper(char character) const { return caseTables->upper[static_cast<unsigned char>(character)]; }
 
     const CaseTables* caseTables;
@@ -144,13 +163,13 @@ class ScopedBounds {
 public:
     ScopedBounds() {
         const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-        stackFloor = frame > competenceCheckStack ? frame - competenceCheckStack : 0;
-        checkpointsLeft = competenceCheckSteps / checkpointInterval + 1;
-        stepsToCheckpoint = checkpointInterval;
+        bounds = {checkpointInterval, competenceCheckSteps / checkpointInterval + 1,
+                  frame > competenceCheckStack ? frame - competenceCheckStack : 0};
     }
     ~ScopedBounds() {
-        checkpointsLeft = 0;
-        stepsToCheckpoint = stepsWithoutCheck;
+        CheckBounds& current = bounds;
+        current.checkpointsLeft = 0;
+        current.stepsToCheckpoint = stepsWithoutCheck;
     }
     ScopedBounds(const ScopedBounds&) = delete;
     ScopedBounds& operator=(const ScopedBounds&) = delete;
@@ -180,6 +199,58 @@ make_backref_xpression<std::string::const_iterator, navu::plugin2::detail::Bound
     }
     return make_dynamic<Iterator>(mark_matcher<Traits, mpl::false_>(markNumber, traits));
 }
+
+// The literal strings of a pattern compiled with the bounded traits compare
+// as the engine's own do, and count their comparisons once per string rather
+// than once per character: a check compares more characters in literals than
+// anywhere else, and it recurses nowhere within one.
+template <typename ICase>
+struct string_matcher<navu::plugin2::detail::BoundedTraits, ICase> : quant_style_fixed_unknown_width {
+    using Traits = navu::plugin2::detail::BoundedTraits;
+    using char_type = char;
+    using string_type = std::string;
+    using icase_type = ICase;
+
+    string_type str_;
+    const char_type* end_;
+
+    string_matcher(const string_type& str, const Traits& traits) : str_(str), end_() {
+        for (char_type& character : str_) {
+            character = detail::translate(character, traits, icase_type());
+        }
+        end_ = detail::data_end(str_);
+    }
+
+    string_matcher(const string_matcher& that) : str_(that.str_), end_(detail::data_end(str_)) {}
+
+    template <typename BidiIter, typename Next>
+    bool match(match_state<BidiIter>& state, const Next& next) const {
+        const Traits& traits = traits_cast<Traits>(state);
+        const BidiIter start = state.cur_;
+        const char_type* const begin = detail::data_begin(str_);
+        for (const char_type* expected = begin; expected != end_; ++expected, ++state.cur_) {
+            if (state.eos()) {
+                navu::plugin2::detail::countSteps(static_cast<std::uint32_t>(expected - begin));
+                state.cur_ = start;
+                return false;
+            }
+            const char_type character = icase_type::value ? traits.lower(*state.cur_) : *state.cur_;
+            if (character != *expected) {
+                navu::plugin2::detail::countSteps(static_cast<std::uint32_t>(expected - begin + 1));
+                state.cur_ = start;
+                return false;
+            }
+        }
+        navu::plugin2::detail::countSteps(static_cast<std::uint32_t>(end_ - begin));
+        if (next.match(state)) {
+            return true;
+        }
+        state.cur_ = start;
+        return false;
+    }
+
+    detail::width get_width() const { return str_.size(); }
+};
 
 }  // namespace boost::xpressive::detail
 
