@@ -29,7 +29,10 @@ std::string getFullFileName(const std::string& dir, const std::string& name) {
     while (nameStart < name.size() && isSeparator(name[nameStart])) {
         ++nameStart;
     }
-    std::string result = dir.substr(0, dirEnd);
+    // Sized once: the walk of a plugin tree joins a path for every file it lists.
+    std::string result;
+    result.reserve(dirEnd + 1 + (name.size() - nameStart));
+    result.append(dir, 0, dirEnd);
     if (!isSeparator(result.back())) {
         result += separator;
     }

@@ -12,7 +12,17 @@ inline constexpr char dataStringSeparators[] = {'\x1c', '\x1d', '\x1e', '\x1f'};
 // Whether `text` holds a separator: a data string copies its values byte for
 // byte, so such a value would shift every value behind it for a reader.
 inline bool holdsDataStringSeparator(const std::string& text) {
-    return text.find_first_of(std::string_view(dataStringSeparators, sizeof dataStringSeparators)) != std::string::npos;
+    // The separators are one run of byte values, so one comparison per byte
+    // tells them; the walk of a plugin tree asks this of every file name.
+    static_assert(dataStringSeparators[1] == dataStringSeparators[0] + 1 &&
+                  dataStringSeparators[2] == dataStringSeparators[0] + 2 &&
+                  dataStringSeparators[3] == dataStringSeparators[0] + 3);
+    for (const char character : text) {
+        if (static_cast<unsigned char>(character - dataStringSeparators[0]) < sizeof dataStringSeparators) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // `text` for a log message, each separator written as "\x1C" to "\x1F".

@@ -26,8 +26,11 @@ bool continuesLowered(const std::string& name, std::size_t offset, const std::st
         return false;
     }
     for (std::size_t index = 0; index < lowered.size(); ++index) {
-        if (std::tolower(static_cast<unsigned char>(name[offset + index])) !=
-            static_cast<unsigned char>(lowered[index])) {
+        // The lowered names hold only bytes that lower to themselves, so an
+        // equal byte matches without a call of the locale.
+        const auto character = static_cast<unsigned char>(name[offset + index]);
+        const auto expected = static_cast<unsigned char>(lowered[index]);
+        if (character != expected && std::tolower(character) != expected) {
             return false;
         }
     }
