@@ -100,6 +100,9 @@ void* SharedLib::getSymbol(const std::string& name) const {
     void* address = detail::findSymbol(handle, name);
     if (cachedSymbols.size() < cachedSymbolsAtMost) {
         try {
+            // Room for all at once: a library loaded for a moment asks for two
+            // or three, and growing one by one would reallocate each time.
+            cachedSymbols.reserve(cachedSymbolsAtMost);
             cachedSymbols.push_back(CachedSymbol{name, address});
         } catch (const std::bad_alloc&) {
             // Without a cache entry the next lookup asks the loader again.

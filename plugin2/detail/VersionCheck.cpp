@@ -8,11 +8,8 @@ VersionCheck checkPluginVersions(const std::string& productVersion, const std::s
     static const navu::util::NavuVersion& minPluginVersion =
         *new navu::util::NavuVersion(navu::util::getMinPluginVersion());
 
-    VersionCheck check;
-    check.pluginVersion = navu::util::NavuVersion(productVersion);
-    check.requiredCoreVersion = navu::util::NavuVersion(minCoreVersion);
-    check.coreVersion = *coreVersion;
-    check.minPluginVersion = minPluginVersion;
+    VersionCheck check{navu::util::NavuVersion(productVersion), navu::util::NavuVersion(minCoreVersion), *coreVersion,
+                       minPluginVersion};
     check.pluginVersionInvalid = !check.pluginVersion.isValid();
     check.requiredCoreVersionInvalid = !check.requiredCoreVersion.isValid();
     if (!check.pluginVersionInvalid && !check.requiredCoreVersionInvalid) {

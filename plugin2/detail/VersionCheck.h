@@ -13,8 +13,9 @@ namespace navu::plugin2::detail {
 struct VersionCheck {
     navu::util::NavuVersion pluginVersion;
     navu::util::NavuVersion requiredCoreVersion;
-    navu::util::NavuVersion coreVersion;
-    navu::util::NavuVersion minPluginVersion;
+    // The process's own, which live as long as it does.
+    const navu::util::NavuVersion& coreVersion;
+    const navu::util::NavuVersion& minPluginVersion;
     bool pluginVersionInvalid = false;
     bool requiredCoreVersionInvalid = false;
     bool coreTooOld = false;

@@ -123,6 +123,9 @@ struct LoadableSegment {
 // The loadable segments of the image, and what lies where in them.
 class Image {
 public:
+    // Room for all of them at once, so that adding them allocates no more.
+    explicit Image(std::size_t segmentsAtMost) { segments.reserve(segmentsAtMost); }
+
     void add(const LoadableSegment& segment) { segments.push_back(segment); }
 
     bool hasExecutableSegment() const {
@@ -571,7 +574,7 @@ std::string checkElfFile(const FileStart& file) {
         !file.copy(header.e_phoff, segments.data(), segments.size() * sizeof(typename Elf::Segment))) {
         return std::string();  // the loader reads the program headers itself and fails
     }
-    Image image;
+    Image image(segments.size());
     typename Elf::Segment dynamic{};
     std::string refusal = checkSegments<Elf>(segments, file, image, dynamic);
     if (!refusal.empty()) {
