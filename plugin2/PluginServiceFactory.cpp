@@ -169,12 +169,24 @@ iface::IService* searchService(SearchState state, iface::PluginServiceType type,
     const std::uint64_t changesBefore = state.serviceMapChanges;
     const detail::CandidateIndex::List& candidates = state.candidateIndex.listOf(state.serviceMap, type, changesBefore);
     std::size_t checksMade = 0;
+    // The prefix comparison's answer for the candidate before, which its
+    // neighbours with the same prefix share.
+    bool previousCompared = false;
+    bool previousMayBeCompetent = false;
     for (std::size_t index = 0; index < candidates.size(); ++index) {
         // A traced check writes its trace whatever it answers, so then every
         // candidate is asked itself.
         const bool traced = detail::levelEnabled(NAVU_LOG_TRACE);
-        if (!traced && !candidates.mayBeCompetent(index, key)) {
-            continue;
+        if (!traced) {
+            if (!previousCompared || !candidates.sharesPrefixWithPrevious(index)) {
+                previousMayBeCompetent = candidates.mayBeCompetent(index, key);
+            }
+            previousCompared = true;
+            if (!previousMayBeCompetent) {
+                continue;
+            }
+        } else {
+            previousCompared = false;
         }
         // Most patterns that share a prefix share it with their neighbours; a
         // search whose first check answers needs nothing more.

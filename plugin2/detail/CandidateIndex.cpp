@@ -48,9 +48,18 @@ const CandidateIndex::List& CandidateIndex::listOf(ServiceMap& serviceMap, iface
             folding = list.foldings.emplace(list.foldings.end(), &caseFolding, table);
         }
         const std::string& prefix = DescriptionPrefix::literalPrefix(*description);
-        const auto offset = static_cast<std::uint32_t>(list.foldedPrefixes.size());
+        auto offset = static_cast<std::uint32_t>(list.foldedPrefixes.size());
         for (const char character : prefix) {
             list.foldedPrefixes += static_cast<char>(folding->second[static_cast<unsigned char>(character)]);
+        }
+        if (!list.candidates.empty()) {
+            const List::Listed& previous = list.candidates.back();
+            if (previous.folding == folding->second.data() && previous.prefixLength == prefix.size() &&
+                list.foldedPrefixes.compare(previous.prefixOffset, previous.prefixLength, list.foldedPrefixes, offset,
+                                            prefix.size()) == 0) {
+                list.foldedPrefixes.resize(offset);
+                offset = previous.prefixOffset;
+            }
         }
         const CompetencePattern* pattern = DescriptionPrefix::patternBeyondPrefix(*description);
         list.checkMemory.push_back(pattern != nullptr ? checkMemoryOf(*pattern) : CheckMemory{});

@@ -49,6 +49,18 @@ public:
             }
         }
 
+        // True when candidate `index` has the prefix and the case folding of
+        // the candidate before it, so that mayBeCompetent answers alike for both.
+        bool sharesPrefixWithPrevious(std::size_t index) const {
+            if (index == 0) {
+                return false;
+            }
+            const Listed& listed = candidates[index];
+            const Listed& previous = candidates[index - 1];
+            return listed.prefixOffset == previous.prefixOffset && listed.prefixLength == previous.prefixLength &&
+                   listed.folding == previous.folding;
+        }
+
         // False when `key` cannot begin with the candidate's literal prefix,
         // by the rule of RegexPluginServiceDescription::checkCompetence: the
         // bytes compared through the case folding its pattern was compiled with.
@@ -84,7 +96,8 @@ public:
         // Beside each candidate, read only for those whose prefix a key begins
         // with; nothing for a candidate whose prefix decides.
         std::vector<CheckMemory> checkMemory;
-        // Every candidate's literal prefix, folded, one after the other.
+        // Every candidate's literal prefix, folded, one after the other; once
+        // for neighbours with the same prefix and folding.
         std::string foldedPrefixes;
         // One table per case folding the candidates were compiled with.
         std::deque<std::pair<const std::ctype<char>*, std::array<unsigned char, 256>>> foldings;

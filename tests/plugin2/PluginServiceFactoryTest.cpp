@@ -194,6 +194,30 @@ TEST(PluginServiceFactory, LiteralPrefixOfAPatternMatchesLettersInAnyCaseWithTra
     }
 }
 
+// Neighbours whose patterns begin with the same literal, in either case, are
+// compared with a key's beginning once and still each asked beyond it; a
+// neighbour with another literal of the same length is compared anew.
+TEST(PluginServiceFactory, NeighboursSharingALiteralBeginningAreEachAskedBeyondIt) {
+    PluginTree tree;
+    for (const char* name : {"checkSharedA", "checkSharedB", "checkSharedC", "checkSharedD"}) {
+        tree.addPlugin(name, std::string("plugins2/") + name + ".dll");
+    }
+    useHomeDir(tree.root());
+    PluginServiceFactory::getInstance()->getPluginManager().registerPlugins("");
+    const std::vector<std::pair<std::string, std::vector<std::string>>> entriesByKey = {
+        {"EST_2005_C", {"checkSharedC", "list"}}, {"ESt_2023_A1", {"checkSharedA", "list"}},
+        {"est_2095_b", {"checkSharedB", "list"}}, {"ESt_2105_D", {"checkSharedD", "list"}},
+        {"ESt_2005_X", {"<no service>"}},         {"ESt_2205_D", {"<no service>"}},
+    };
+    for (const navu_log_level_t lowest : {NAVU_LOG_TRACE, NAVU_LOG_DEBUG}) {
+        const LogCapture log{lowest};
+        for (const auto& [key, entries] : entriesByKey) {
+            std::unique_ptr<ISelectListService> service(PluginServiceFactory::createService<ISelectListService>(key));
+            EXPECT_EQ(entriesOf(service.get()), entries) << key << " at level " << lowest;
+        }
+    }
+}
+
 TEST(PluginServiceFactory, TriesCompetentDescriptionsInKeyOrderUntilOneYieldsAService) {
     PluginTree tree;
     tree.addPlugin("checkPatternB", "plugins2/checkB.dll");
