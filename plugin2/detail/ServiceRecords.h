@@ -28,11 +28,22 @@ using EntriesByPlugin = std::pmr::unordered_multimap<const PluginV2*, ServiceMap
 // The service factory's record of descriptions by map key, with the index
 // that lets forgetting a plugin touch its own entries only. Every node and
 // key comes from a pool of its own, so that forgetting thousands of plugins
-// at once gives no block back to the heap one by one: the heap would merge
-// each of them at its next large request, and the pool keeps its memory for
-// the next registration instead. Used under the library lock only.
+// at once gives no small block back to the heap one by one: the heap would
+// merge each of them at its next large request, and the pool keeps its
+// memory for the next registration instead. Used under the library lock only.
 struct ServiceRecords {
-    std::pmr::unsynchronized_pool_resource entryMemory;
+    // Chunks of at most 512 blocks: larger ones would leave a pool holding
+    // much more than its entries use, smaller ones make the pool search many
+    // chunks for each block given back. Blocks above 128 bytes (bucket
+    // arrays, long keys) come from the heap, which merges them at once.
+    static std::pmr::pool_options entryPoolOptions() {
+        std::pmr::pool_options options;
+        options.max_blocks_per_chunk = 512;
+        options.largest_required_pool_block = 128;
+        return options;
+    }
+
+    std::pmr::unsynchronized_pool_resource entryMemory{entryPoolOptions()};
     ServiceMap serviceMap{&entryMemory};
     EntriesByPlugin entriesByPlugin{&entryMemory};
 };
