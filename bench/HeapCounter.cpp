@@ -23,6 +23,17 @@ void* allocate(std::size_t size) {
     return block;
 }
 
+void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+    void* block = nullptr;
+    if (::posix_memalign(&block, static_cast<std::size_t>(alignment), size == 0 ? 1 : size) != 0) {
+        throw std::bad_alloc();
+    }
+    if (counting) {
+        countedBytes += static_cast<std::ptrdiff_t>(::malloc_usable_size(block));
+    }
+    return block;
+}
+
 void deallocate(void* block) noexcept {
     if (block == nullptr) {
         return;
@@ -88,5 +99,45 @@ void operator delete(void* block, const std::nothrow_t&) noexcept {
     navubench::deallocate(block);
 }
 void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    navubench::deallocate(block);
+}
+// The aligned forms, through which the standard memory resources take their
+// memory from the heap.
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return navubench::allocateAligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return navubench::allocateAligned(size, alignment);
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    try {
+        return navubench::allocateAligned(size, alignment);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    try {
+        return navubench::allocateAligned(size, alignment);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* block, std::align_val_t) noexcept {
+    navubench::deallocate(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept {
+    navubench::deallocate(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
+    navubench::deallocate(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
+    navubench::deallocate(block);
+}
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+    navubench::deallocate(block);
+}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
     navubench::deallocate(block);
 }

@@ -23,10 +23,13 @@ constexpr int plugins = 500;
 void registeredPluginHeap(benchmark::State& state) {
     const std::string& directory = BenchWorkspace::instance().pluginCopies("benchOne", "checkreg", plugins);
     BenchManager manager(navu::plugin2::PluginServiceFactory::getInstance());
-    manager.setPluginSearchPath(directory);
-    // A first round makes what lives once per process, not per plugin.
+    // A first round makes what lives once per process, not per plugin. One
+    // plugin only: memory kept for reuse by what a round of 500 frees (the
+    // factory's pool of entries) would otherwise go uncounted.
     manager.destroyPlugins();
+    manager.setPluginSearchPath(BenchWorkspace::instance().pluginCopies("benchOne", "checkreg", 1));
     manager.registerPlugins("");
+    manager.setPluginSearchPath(directory);
     double heapBytes = 0;
     double mallocBytes = 0;
     for (auto _ : state) {
