@@ -78,6 +78,8 @@ const ShapeCase shapeCases[] = {
     {"hexEscape", "a\\x62c", {"abc", "ABC", "axc"}},
     {"wordClassFirst", "\\w+_2025", {"ESt_2025", "_2025", "2025"}},
     {"classFirst", "[Ee]St_.*", {"eSt_1", "ESt_", "XSt_"}},
+    {"rangeInAnyCase", "ab[x-z]+", {"abY", "ABxZ", "abw"}},
+    {"negatedRangeInAnyCase", "ab[^x-z]", {"abY", "abW", "ab_"}},
     {"anchors", "^ESt_.*$", {"ESt_1", "est_", "xESt_"}},
     {"endAnchor", "ESt$", {"ESt", "est", "ESt\n"}},
     {"wordBoundary", "ESt_\\b.*", {"ESt_a", "ESt_"}},
