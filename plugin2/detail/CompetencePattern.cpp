@@ -74,10 +74,9 @@ inline void countSteps(std::uint32_t steps) {
     bounds.stepsToCheckpoint -= steps;
 }
 
-// Each byte as one ctype facet lowers and raises it.
+// Each byte as one ctype facet lowers it.
 struct CaseTables {
     std::array<char, 256> lower;
-    std::array<char, 256> upper;
 };
 
 // The tables of the ctype facet of `locale`, made at the facet's first use.
@@ -104,7 +103,6 @@ const CaseTables& caseTablesOf(const std::locale& locale) {
     CaseTables tables{};
     for (std::size_t byte = 0; byte < tables.lower.size(); ++byte) {
         tables.lower[byte] = facet.tolower(static_cast<char>(byte));
-        tables.upper[byte] = facet.toupper(static_cast<char>(byte));
     }
     known.push_back(Known{locale, &facet, tables});
     return known.back().tables;
@@ -140,8 +138,7 @@ public:
     }
     bool in_range_nocase(char first, char last, char character) const {
         countStep();
-        return Base::in_range(first, last, character) || Base::in_range(first, last, upper(character)) ||
-               Base::in_range(first, last, lower(character));
+        return Base::in_range_nocase(first, last, character);
     }
     bool isctype(char character, char_class_type mask) const {
         countStep();
@@ -153,8 +150,6 @@ public:
     char lower(char character) const { return caseTables->lower[static_cast<unsigned char>(character)]; }
 
 private:
-    char upper(char character) const { return caseTables->upper[static_cast<unsigned char>(character)]; }
-
     const CaseTables* caseTables;
 };
 
