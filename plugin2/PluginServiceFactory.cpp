@@ -382,18 +382,22 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
         const ServiceMap::iterator entry = first->second;
         entriesByPlugin.erase(first);
         forget(entry);
-        return;
+    } else {
+        std::vector<ServiceMap::iterator> entries;
+        for (auto indexed = first; indexed != last; ++indexed) {
+            entries.push_back(indexed->second);
+        }
+        entriesByPlugin.erase(first, last);
+        // In key order, as a walk of the whole map meets them.
+        std::sort(entries.begin(), entries.end(),
+                  [](ServiceMap::iterator left, ServiceMap::iterator right) { return left->first < right->first; });
+        for (const ServiceMap::iterator entry : entries) {
+            forget(entry);
+        }
     }
-    std::vector<ServiceMap::iterator> entries;
-    for (auto indexed = first; indexed != last; ++indexed) {
-        entries.push_back(indexed->second);
-    }
-    entriesByPlugin.erase(first, last);
-    // In key order, as a walk of the whole map meets them.
-    std::sort(entries.begin(), entries.end(),
-              [](ServiceMap::iterator left, ServiceMap::iterator right) { return left->first < right->first; });
-    for (const ServiceMap::iterator entry : entries) {
-        forget(entry);
+    if (entriesByPlugin.empty()) {
+        // Its bucket array alone would keep the pool from giving its memory back.
+        EntriesByPlugin(entriesByPlugin.get_allocator()).swap(entriesByPlugin);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "plugin2/detail/EntryPool.h"
+
 namespace navu::plugin2 {
 class PluginV2;
 class RegexPluginServiceDescription;
@@ -30,20 +32,10 @@ using EntriesByPlugin = std::pmr::unordered_multimap<const PluginV2*, ServiceMap
 // key comes from a pool of its own, so that forgetting thousands of plugins
 // at once gives no small block back to the heap one by one: the heap would
 // merge each of them at its next large request, and the pool keeps its
-// memory for the next registration instead. Used under the library lock only.
+// memory for the next registration instead, until nothing is recorded.
+// Used under the library lock only.
 struct ServiceRecords {
-    // Chunks of at most 512 blocks: larger ones would leave a pool holding
-    // much more than its entries use, smaller ones make the pool search many
-    // chunks for each block given back. Blocks above 128 bytes (bucket
-    // arrays, long keys) come from the heap, which merges them at once.
-    static std::pmr::pool_options entryPoolOptions() {
-        std::pmr::pool_options options;
-        options.max_blocks_per_chunk = 512;
-        options.largest_required_pool_block = 128;
-        return options;
-    }
-
-    std::pmr::unsynchronized_pool_resource entryMemory{entryPoolOptions()};
+    EntryPool entryMemory;
     ServiceMap serviceMap{&entryMemory};
     EntriesByPlugin entriesByPlugin{&entryMemory};
 };
