@@ -10,6 +10,7 @@
 
 #include "bench/BenchManager.h"
 #include "bench/BenchWorkspace.h"
+#include "bench/FactoryServices.h"
 #include "bench/HeapCounter.h"
 #include "bench/TargetSummary.h"
 #include "plugin2/PluginServiceFactory.h"
@@ -21,15 +22,16 @@ namespace {
 constexpr int plugins = 500;
 
 void registeredPluginHeap(benchmark::State& state) {
+    // With nothing else recorded, the factory's pool of entries gives its
+    // memory back whenever this manager's plugins are forgotten, so that the
+    // measured round counts the entries it makes.
+    FactoryServices::recordNothing();
     const std::string& directory = BenchWorkspace::instance().pluginCopies("benchOne", "checkreg", plugins);
     BenchManager manager(navu::plugin2::PluginServiceFactory::getInstance());
-    // A first round makes what lives once per process, not per plugin. One
-    // plugin only: memory kept for reuse by what a round of 500 frees (the
-    // factory's pool of entries) would otherwise go uncounted.
-    manager.destroyPlugins();
-    manager.setPluginSearchPath(BenchWorkspace::instance().pluginCopies("benchOne", "checkreg", 1));
-    manager.registerPlugins("");
     manager.setPluginSearchPath(directory);
+    // A first round makes what lives once per process, not per plugin.
+    manager.destroyPlugins();
+    manager.registerPlugins("");
     double heapBytes = 0;
     double mallocBytes = 0;
     for (auto _ : state) {
