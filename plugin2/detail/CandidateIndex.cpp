@@ -24,7 +24,6 @@ const CandidateIndex::List& CandidateIndex::listOf(ServiceMap& serviceMap, iface
     }
     list.candidates.clear();
     list.foldedPrefixes.clear();
-    list.foldings.clear();
     list.checkMemory.clear();
     // Every map key begins with its type's printed name and ":", and no other
     // type prints the name of a searched type, so the descriptions of `type`
@@ -35,26 +34,15 @@ const CandidateIndex::List& CandidateIndex::listOf(ServiceMap& serviceMap, iface
         if (description->getType() != type) {
             break;
         }
-        const std::ctype<char>& caseFolding = DescriptionPrefix::caseFolding(*description);
-        auto folding = list.foldings.begin();
-        while (folding != list.foldings.end() && folding->first != &caseFolding) {
-            ++folding;
-        }
-        if (folding == list.foldings.end()) {
-            std::array<unsigned char, 256> table{};
-            for (std::size_t byte = 0; byte < table.size(); ++byte) {
-                table[byte] = static_cast<unsigned char>(caseFolding.tolower(static_cast<char>(byte)));
-            }
-            folding = list.foldings.emplace(list.foldings.end(), &caseFolding, table);
-        }
+        const LowerCaseTable& folding = DescriptionPrefix::caseFolding(*description);
         const std::string& prefix = DescriptionPrefix::literalPrefix(*description);
         auto offset = static_cast<std::uint32_t>(list.foldedPrefixes.size());
         for (const char character : prefix) {
-            list.foldedPrefixes += static_cast<char>(folding->second[static_cast<unsigned char>(character)]);
+            list.foldedPrefixes += folding(character);
         }
         if (!list.candidates.empty()) {
             const List::Listed& previous = list.candidates.back();
-            if (previous.folding == folding->second.data() && previous.prefixLength == prefix.size() &&
+            if (previous.folding == &folding && previous.prefixLength == prefix.size() &&
                 list.foldedPrefixes.compare(previous.prefixOffset, previous.prefixLength, list.foldedPrefixes, offset,
                                             prefix.size()) == 0) {
                 list.foldedPrefixes.resize(offset);
@@ -64,7 +52,7 @@ const CandidateIndex::List& CandidateIndex::listOf(ServiceMap& serviceMap, iface
         const CompetencePattern* pattern = DescriptionPrefix::patternBeyondPrefix(*description);
         list.checkMemory.push_back(pattern != nullptr ? checkMemoryOf(*pattern) : CheckMemory{});
         list.candidates.push_back(List::Listed{
-            {it, description}, pattern, folding->second.data(), offset, static_cast<std::uint32_t>(prefix.size())});
+            {it, description}, pattern, &folding, offset, static_cast<std::uint32_t>(prefix.size())});
     }
     list.madeAtChange = changes;
     return list;

@@ -2,16 +2,14 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
-#include <locale>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <boost/xpressive/xpressive_dynamic.hpp>
 
 #include "plugin2/detail/CompetencePattern.h"
+#include "plugin2/detail/LowerCaseTable.h"
 #include "plugin2/detail/ServiceRecords.h"
 #include "plugin2/iface/PluginServiceType.h"
 
@@ -73,7 +71,7 @@ public:
             const auto* prefixBytes =
                 reinterpret_cast<const unsigned char*>(foldedPrefixes.data()) + listed.prefixOffset;
             for (std::uint32_t position = 0; position < listed.prefixLength; ++position) {
-                if (listed.folding[keyBytes[position]] != prefixBytes[position]) {
+                if (listed.folding->lower[keyBytes[position]] != prefixBytes[position]) {
                     return false;
                 }
             }
@@ -86,8 +84,8 @@ public:
         struct Listed {
             Candidate candidate;
             const CompetencePattern* pattern;
-            // Each byte as the candidate's case folding lowers it.
-            const unsigned char* folding;
+            // How the candidate's pattern folds letters.
+            const LowerCaseTable* folding;
             std::uint32_t prefixOffset;
             std::uint32_t prefixLength;
         };
@@ -99,8 +97,6 @@ public:
         // Every candidate's literal prefix, folded, one after the other; once
         // for neighbours with the same prefix and folding.
         std::string foldedPrefixes;
-        // One table per case folding the candidates were compiled with.
-        std::deque<std::pair<const std::ctype<char>*, std::array<unsigned char, 256>>> foldings;
         // The map's change count the list was made at; none before.
         std::uint64_t madeAtChange = ~std::uint64_t{0};
     };

@@ -1,13 +1,11 @@
 #include "plugin2/detail/CompetencePattern.h"
 
-#include <array>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <locale>
-#include <mutex>
 
 #include "plugin2/detail/LibraryLog.h"
+#include "plugin2/detail/LowerCaseTable.h"
 #include "toolkit/detail/FastThreadLocal.h"
 
 namespace navu::plugin2::detail {
@@ -74,40 +72,6 @@ inline void countSteps(std::uint32_t steps) {
     bounds.stepsToCheckpoint -= steps;
 }
 
-// Each byte as one ctype facet lowers it.
-struct CaseTables {
-    std::array<char, 256> lower;
-};
-
-// The tables of the ctype facet of `locale`, made at the facet's first use.
-// The engine folds every key character it compares, and a table read costs a
-// fraction of the facet's virtual call; the facet's answers never change.
-const CaseTables& caseTablesOf(const std::locale& locale) {
-    struct Known {
-        // Keeps the facet, and so its address, for the whole run.
-        std::locale locale;
-        const std::ctype<char>* facet;
-        CaseTables tables;
-    };
-    // Never destroyed: a pattern that a static object owns may be matched
-    // while the others are destroyed.
-    static std::mutex& guard = *new std::mutex;
-    static std::deque<Known>& known = *new std::deque<Known>;
-    const auto& facet = std::use_facet<std::ctype<char>>(locale);
-    const std::lock_guard<std::mutex> lock(guard);
-    for (const Known& entry : known) {
-        if (entry.facet == &facet) {
-            return entry.tables;
-        }
-    }
-    CaseTables tables{};
-    for (std::size_t byte = 0; byte < tables.lower.size(); ++byte) {
-        tables.lower[byte] = facet.tolower(static_cast<char>(byte));
-    }
-    known.push_back(Known{locale, &facet, tables});
-    return known.back().tables;
-}
-
 // The default traits with every per-character call of the engine counted:
 // whatever the engine does with a key character passes here, but for the
 // "any character" of '.', which compiledPattern avoids where it could recurse.
@@ -116,10 +80,10 @@ class BoundedTraits : public xpressive::cpp_regex_traits<char> {
 
 public:
     explicit BoundedTraits(const std::locale& locale = std::locale())
-        : Base(locale), caseTables(&caseTablesOf(locale)) {}
+        : Base(locale), caseTable(&lowerCaseTableOf(locale)) {}
 
     std::locale imbue(const std::locale& locale) {
-        caseTables = &caseTablesOf(locale);
+        caseTable = &lowerCaseTableOf(locale);
         return Base::imbue(locale);
     }
 
@@ -127,7 +91,7 @@ public:
         countStep();
         return Base::translate(character);
     }
-    // As the base traits fold, through the facet's tables.
+    // As the base traits fold, through the facet's table.
     char translate_nocase(char character) const {
         countStep();
         return lower(character);
@@ -147,10 +111,10 @@ public:
 
     // The fold of translate_nocase without its count, for a matcher that
     // counts its comparisons itself.
-    char lower(char character) const { return caseTables->lower[static_cast<unsigned char>(character)]; }
+    char lower(char character) const { return (*caseTable)(character); }
 
 private:
-    const CaseTables* caseTables;
+    const LowerCaseTable* caseTable;
 };
 
 // Sets the bounds of one check on this thread and clears them after it.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "plugin2/RegexPluginServiceDescription.h"
+#include "plugin2/detail/LowerCaseTable.h"
 
 namespace navu::plugin2::detail {
 
@@ -15,8 +16,9 @@ struct DescriptionPrefix {
     static const std::string& literalPrefix(const RegexPluginServiceDescription& description) {
         return description.literalPrefix;
     }
-    static const std::ctype<char>& caseFolding(const RegexPluginServiceDescription& description) {
-        return *description.caseFolding;
+    // How the description's pattern folds letters.
+    static const LowerCaseTable& caseFolding(const RegexPluginServiceDescription& description) {
+        return lowerCaseTableOf(description.patternLocale);
     }
     // The pattern a key that begins with the literal prefix must still match
     // in a competence check; null when the prefix decides.
