@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 namespace navu::tools::detail {
@@ -70,6 +69,11 @@ public:
         return count == static_cast<ssize_t>(size);
     }
 
+    // The `size` bytes from `offset` when the first read holds them, else null.
+    const unsigned char* held(std::uint64_t offset, std::uint64_t size) const {
+        return offset <= length && size <= length - offset ? bytes + offset : nullptr;
+    }
+
     std::uint64_t size() const { return fileSize; }
 
 private:
@@ -120,11 +124,43 @@ struct LoadableSegment {
     std::uint32_t flags;
 };
 
+// Room for `capacity` plain items, on the stack for as many as a real
+// library has: the check runs before every load and allocates nothing then.
+template <class Item, std::size_t inlineCapacity>
+class ItemBuffer {
+public:
+    explicit ItemBuffer(std::size_t capacity) {
+        if (capacity > inlineCapacity) {
+            onHeap.resize(capacity);
+            items = onHeap.data();
+        }
+    }
+    ItemBuffer(const ItemBuffer&) = delete;
+    ItemBuffer& operator=(const ItemBuffer&) = delete;
+
+    Item* data() { return items; }
+    void resize(std::size_t size) { count = size; }
+    void push_back(const Item& item) { items[count++] = item; }
+    bool empty() const { return count == 0; }
+    std::size_t size() const { return count; }
+    const Item* begin() const { return items; }
+    const Item* end() const { return items + count; }
+
+private:
+    Item inlineItems[inlineCapacity];
+    std::vector<Item> onHeap;
+    Item* items = inlineItems;
+    std::size_t count = 0;
+};
+
+// Real libraries have up to a dozen program headers.
+constexpr std::size_t kSegmentsOnStack = 16;
+
 // The loadable segments of the image, and what lies where in them.
 class Image {
 public:
     // Room for all of them at once, so that adding them allocates no more.
-    explicit Image(std::size_t segmentsAtMost) { segments.reserve(segmentsAtMost); }
+    explicit Image(std::size_t segmentsAtMost) : segments(segmentsAtMost) {}
 
     void add(const LoadableSegment& segment) { segments.push_back(segment); }
 
@@ -162,8 +198,11 @@ public:
     }
 
 private:
-    std::vector<LoadableSegment> segments;
+    ItemBuffer<LoadableSegment, kSegmentsOnStack> segments;
 };
+
+template <class Elf>
+using SegmentTable = ItemBuffer<typename Elf::Segment, kSegmentsOnStack>;
 
 const char* segmentTypeName(std::uint32_t type) {
     switch (type) {
@@ -179,7 +218,7 @@ const char* segmentTypeName(std::uint32_t type) {
 }
 
 template <class Elf>
-std::string checkSegments(const std::vector<typename Elf::Segment>& segments, const FileStart& file, Image& image,
+std::string checkSegments(const SegmentTable<Elf>& segments, const FileStart& file, Image& image,
                           typename Elf::Segment& dynamic) {
     std::uint64_t previousAddress = 0;
     unsigned dynamicSegments = 0;
@@ -249,102 +288,86 @@ std::string checkSegments(const std::vector<typename Elf::Segment>& segments, co
 }
 
 // The dynamic entries the loader reads, each as its last entry gives it, as
-// the loader takes them.
-struct DynamicEntries {
+// the loader takes them. A real library has a few dozen entries and the
+// check reads them before every load: each is stored by its tag, with no
+// search for where it goes.
+class DynamicEntries {
+public:
     struct Entry {
-        bool present = false;
-        std::uint64_t value = 0;
+        bool present;
+        std::uint64_t value;
     };
 
-    Entry symbolTable, stringTable, stringTableSize, hashTable, gnuHashTable, symbolEntrySize;
-    Entry rela, relaSize, relaEntrySize, rel, relSize, relEntrySize, relr, relrSize, relrEntrySize;
-    Entry pltRelocations, pltRelocationsSize, pltRelocationKind;
-    Entry initArray, initArraySize, finiArray, finiArraySize, preinitArray, preinitArraySize;
-    Entry init, fini, versionSymbols, versionDefinitions, versionNeeds;
-    bool hasFilter = false;
-    // The largest offset any entry gives into the string table.
-    Entry highestStringOffset;
-    const char* highestStringOffsetTag = "";
-
-    void add(std::int64_t tag, std::uint64_t value) {
-        if (Entry* entry = entryFor(tag)) {
-            *entry = Entry{true, value};
-            return;
+    // Where the entry of `tag` is kept; the tags below DT_ENCODING's range
+    // end are their own place.
+    static constexpr unsigned placeOf(std::int64_t tag) {
+        if (tag >= 0 && tag < kLowTags) {
+            return static_cast<unsigned>(tag);
         }
-        if (const char* name = stringTagName(tag)) {
-            if (!highestStringOffset.present || value > highestStringOffset.value) {
-                highestStringOffset = Entry{true, value};
-                highestStringOffsetTag = name;
-            }
-        }
-        if (tag == DT_FILTER || tag == DT_AUXILIARY) {
-            hasFilter = true;
+        switch (tag) {
+            case DT_GNU_HASH:
+                return kLowTags;
+            case DT_VERSYM:
+                return kLowTags + 1;
+            case DT_VERDEF:
+                return kLowTags + 2;
+            case DT_VERNEED:
+                return kLowTags + 3;
+            default:
+                return kNowhere;
         }
     }
 
+    void add(std::int64_t tag, std::uint64_t value) {
+        if (tag >= 0 && tag < kLowTags) {
+            values[tag] = value;
+            present |= std::uint64_t{1} << tag;
+            if (((kLowStringTags >> tag) & 1) != 0) {
+                noteStringOffset(tag, value);
+            }
+            return;
+        }
+        addHigh(tag, value);
+    }
+
+    Entry operator[](unsigned place) const {
+        const bool isPresent = ((present >> place) & 1) != 0;
+        return Entry{isPresent, isPresent ? values[place] : 0};
+    }
+
+    bool hasFilter() const { return filter; }
+
+    // The largest offset any entry gives into the string table, and the
+    // name of the first entry that gives it.
+    const Entry& highestStringOffset() const { return highestOffset; }
+    const char* highestStringOffsetTag() const { return stringTagName(highestOffsetTag); }
+
 private:
-    Entry* entryFor(std::int64_t tag) {
-        switch (tag) {
-            case DT_SYMTAB:
-                return &symbolTable;
-            case DT_STRTAB:
-                return &stringTable;
-            case DT_STRSZ:
-                return &stringTableSize;
-            case DT_HASH:
-                return &hashTable;
-            case DT_GNU_HASH:
-                return &gnuHashTable;
-            case DT_SYMENT:
-                return &symbolEntrySize;
-            case DT_RELA:
-                return &rela;
-            case DT_RELASZ:
-                return &relaSize;
-            case DT_RELAENT:
-                return &relaEntrySize;
-            case DT_REL:
-                return &rel;
-            case DT_RELSZ:
-                return &relSize;
-            case DT_RELENT:
-                return &relEntrySize;
-            case DT_RELR:
-                return &relr;
-            case DT_RELRSZ:
-                return &relrSize;
-            case DT_RELRENT:
-                return &relrEntrySize;
-            case DT_JMPREL:
-                return &pltRelocations;
-            case DT_PLTRELSZ:
-                return &pltRelocationsSize;
-            case DT_PLTREL:
-                return &pltRelocationKind;
-            case DT_INIT_ARRAY:
-                return &initArray;
-            case DT_INIT_ARRAYSZ:
-                return &initArraySize;
-            case DT_FINI_ARRAY:
-                return &finiArray;
-            case DT_FINI_ARRAYSZ:
-                return &finiArraySize;
-            case DT_PREINIT_ARRAY:
-                return &preinitArray;
-            case DT_PREINIT_ARRAYSZ:
-                return &preinitArraySize;
-            case DT_INIT:
-                return &init;
-            case DT_FINI:
-                return &fini;
-            case DT_VERSYM:
-                return &versionSymbols;
-            case DT_VERDEF:
-                return &versionDefinitions;
-            case DT_VERNEED:
-                return &versionNeeds;
-            default:
-                return nullptr;
+    static constexpr std::int64_t kLowTags = DT_RELRENT + 1;
+    static constexpr unsigned kNowhere = ~0U;
+    static constexpr std::uint64_t kLowStringTags = (std::uint64_t{1} << DT_NEEDED) | (std::uint64_t{1} << DT_SONAME) |
+                                                    (std::uint64_t{1} << DT_RPATH) | (std::uint64_t{1} << DT_RUNPATH);
+    static_assert(kLowTags + 4 <= 64, "every place has its bit");
+
+    void addHigh(std::int64_t tag, std::uint64_t value) {
+        const unsigned place = placeOf(tag);
+        if (place != kNowhere) {
+            values[place] = value;
+            present |= std::uint64_t{1} << place;
+            return;
+        }
+        if (stringTagName(tag) != nullptr) {
+            noteStringOffset(tag, value);
+        }
+        if (tag == DT_FILTER || tag == DT_AUXILIARY) {
+            filter = true;
+        }
+    }
+
+    void noteStringOffset(std::int64_t tag, std::uint64_t value) {
+        if (!highestOffset.present || value > highestOffset.value) {
+            highestOffset = Entry{true, value};
+            highestOffsetTag = tag;
         }
     }
 
@@ -372,19 +395,38 @@ private:
                 return nullptr;
         }
     }
+
+    // Read only where `present` has the place's bit.
+    std::uint64_t values[kLowTags + 4];
+    std::uint64_t present = 0;
+    bool filter = false;
+    Entry highestOffset{false, 0};
+    std::int64_t highestOffsetTag = 0;
 };
 
 // Reads the dynamic entries up to DT_NULL; false when the segment ends first.
 template <class Elf>
 bool readDynamicEntries(const FileStart& file, std::uint64_t offset, std::uint64_t segmentSize,
                         DynamicEntries& entries) {
+    using Dynamic = typename Elf::Dynamic;
+    const std::uint64_t count = segmentSize / sizeof(Dynamic);
+    // As a rule the first read holds them all.
+    if (const unsigned char* held = file.held(offset, count * sizeof(Dynamic))) {
+        for (std::uint64_t index = 0; index < count; ++index) {
+            Dynamic entry;
+            std::memcpy(&entry, held + index * sizeof entry, sizeof entry);
+            if (entry.d_tag == DT_NULL) {
+                return true;
+            }
+            entries.add(static_cast<std::int64_t>(entry.d_tag), entry.d_un.d_val);
+        }
+        return false;
+    }
     // Real libraries have a few dozen entries; a crafted size costs reads, not memory.
-    typename Elf::Dynamic chunk[64];
-    const std::uint64_t count = segmentSize / sizeof(typename Elf::Dynamic);
+    Dynamic chunk[64];
     for (std::uint64_t first = 0; first < count; first += 64) {
         const std::uint64_t inChunk = count - first < 64 ? count - first : 64;
-        if (!file.copy(offset + first * sizeof(typename Elf::Dynamic), chunk,
-                       static_cast<std::size_t>(inChunk * sizeof(typename Elf::Dynamic)))) {
+        if (!file.copy(offset + first * sizeof(Dynamic), chunk, static_cast<std::size_t>(inChunk * sizeof(Dynamic)))) {
             return false;
         }
         for (std::uint64_t index = 0; index < inChunk; ++index) {
@@ -397,11 +439,12 @@ bool readDynamicEntries(const FileStart& file, std::uint64_t offset, std::uint64
     return false;
 }
 
+// A table the dynamic entries give by its address and its size in bytes.
 struct SizedTable {
     const char* name;
     const char* sizeName;
-    const DynamicEntries::Entry& table;
-    const DynamicEntries::Entry& size;
+    unsigned table;
+    unsigned size;
     std::uint64_t entrySize;
 };
 
@@ -414,8 +457,9 @@ bool hashTablesFit(const DynamicEntries& entries, const Image& image, const File
     const auto fits = [&image](std::uint64_t address, std::uint64_t size) {
         return image.inFilePart(Range{address, size}, PF_R) != nullptr;
     };
-    if (entries.gnuHashTable.present) {
-        const std::uint64_t address = entries.gnuHashTable.value;
+    const DynamicEntries::Entry gnuHashTable = entries[DynamicEntries::placeOf(DT_GNU_HASH)];
+    if (gnuHashTable.present) {
+        const std::uint64_t address = gnuHashTable.value;
         Elf32_Word header[4] = {};  // buckets, first symbol, Bloom filter words, Bloom shift
         if (!file.copy(Image::fileOffset(*image.inFilePart(Range{address, sizeof header}, PF_R), address), header,
                        sizeof header)) {
@@ -427,8 +471,9 @@ bool hashTablesFit(const DynamicEntries& entries, const Image& image, const File
             return false;
         }
     }
-    if (entries.hashTable.present) {
-        const std::uint64_t address = entries.hashTable.value;
+    const DynamicEntries::Entry hashTable = entries[DynamicEntries::placeOf(DT_HASH)];
+    if (hashTable.present) {
+        const std::uint64_t address = hashTable.value;
         Elf32_Word header[2] = {};  // buckets, chains
         if (!file.copy(Image::fileOffset(*image.inFilePart(Range{address, sizeof header}, PF_R), address), header,
                        sizeof header)) {
@@ -442,121 +487,136 @@ bool hashTablesFit(const DynamicEntries& entries, const Image& image, const File
     return true;
 }
 
+// The loader reads the tables from the file's image and walks the arrays of
+// functions in memory: empty when every one of `tables` lies where it is
+// read, else the refusal.
+template <class Tables>
+std::string checkTables(const Tables& tables, const DynamicEntries& entries, const Image& image, bool inFilePart) {
+    for (const SizedTable& table : tables) {
+        const DynamicEntries::Entry address = entries[table.table];
+        const DynamicEntries::Entry size = entries[table.size];
+        if (address.present != size.present) {
+            return std::string("Tabelle ") + table.name + " und Groesse " + table.sizeName +
+                   " stehen nicht beide in den dynamischen Eintraegen";
+        }
+        if (!address.present) {
+            continue;
+        }
+        if (size.value % table.entrySize != 0) {
+            return std::string("Groesse ") + table.sizeName + " ist kein Vielfaches der Eintragsgroesse";
+        }
+        const Range range{address.value, size.value};
+        if (inFilePart ? image.inFilePart(range, PF_R) == nullptr : !image.inMemory(range)) {
+            return std::string("Tabelle ") + table.name + " liegt nicht in einem ladbaren Segment";
+        }
+    }
+    return std::string();
+}
+
 template <class Elf>
 std::string checkDynamicEntries(const DynamicEntries& entries, const Image& image, const FileStart& file) {
     using Entry = DynamicEntries::Entry;
-    if (entries.hasFilter) {
+    constexpr auto placeOf = DynamicEntries::placeOf;
+    const Entry symbolTable = entries[placeOf(DT_SYMTAB)];
+    const Entry stringTable = entries[placeOf(DT_STRTAB)];
+    const Entry stringTableSize = entries[placeOf(DT_STRSZ)];
+    if (entries.hasFilter()) {
         return "Filterbibliotheken (DT_FILTER, DT_AUXILIARY) werden nicht geladen";
     }
-    if (!entries.symbolTable.present || !entries.stringTable.present ||
-        (!entries.hashTable.present && !entries.gnuHashTable.present)) {
+    if (!symbolTable.present || !stringTable.present ||
+        (!entries[placeOf(DT_HASH)].present && !entries[placeOf(DT_GNU_HASH)].present)) {
         return "Symboltabelle, Zeichenkettentabelle oder Hashtabelle fehlt";
     }
     // The loader asserts these sizes, and reads the entry size of every
     // relocation table present without looking whether it is there.
-    const struct {
+    static constexpr struct {
         const char* name;
-        const Entry& entry;
+        unsigned entry;
         std::uint64_t expected;
-        bool required;
+        std::int64_t requiredByTag;  // DT_NULL: by none
     } entrySizes[] = {
-        {"DT_SYMENT", entries.symbolEntrySize, sizeof(typename Elf::Symbol), false},
-        {"DT_RELAENT", entries.relaEntrySize, sizeof(typename Elf::Rela), entries.rela.present},
-        {"DT_RELENT", entries.relEntrySize, sizeof(typename Elf::Rel), entries.rel.present},
-        {"DT_RELRENT", entries.relrEntrySize, sizeof(typename Elf::Address), entries.relr.present},
+        {"DT_SYMENT", placeOf(DT_SYMENT), sizeof(typename Elf::Symbol), DT_NULL},
+        {"DT_RELAENT", placeOf(DT_RELAENT), sizeof(typename Elf::Rela), DT_RELA},
+        {"DT_RELENT", placeOf(DT_RELENT), sizeof(typename Elf::Rel), DT_REL},
+        {"DT_RELRENT", placeOf(DT_RELRENT), sizeof(typename Elf::Address), DT_RELR},
     };
     for (const auto& entrySize : entrySizes) {
-        if ((entrySize.entry.present || entrySize.required) &&
-            (!entrySize.entry.present || entrySize.entry.value != entrySize.expected)) {
+        const Entry entry = entries[entrySize.entry];
+        const bool required = entrySize.requiredByTag != DT_NULL && entries[placeOf(entrySize.requiredByTag)].present;
+        if ((entry.present || required) && (!entry.present || entry.value != entrySize.expected)) {
             return std::string("Eintragsgroesse ") + entrySize.name + " fehlt oder ist nicht " +
                    std::to_string(entrySize.expected);
         }
     }
-    if ((entries.pltRelocations.present || entries.pltRelocationKind.present) &&
-        entries.pltRelocationKind.value != kHostPltRelocationKind) {
+    const Entry pltRelocationKind = entries[placeOf(DT_PLTREL)];
+    if ((entries[placeOf(DT_JMPREL)].present || pltRelocationKind.present) &&
+        pltRelocationKind.value != kHostPltRelocationKind) {
         return kHostPltRelocationKind == DT_RELA ? "DT_PLTREL fehlt oder nennt nicht DT_RELA"
                                                  : "DT_PLTREL fehlt oder nennt nicht DT_REL";
     }
-    const std::uint64_t pltEntrySize =
+    constexpr std::uint64_t pltEntrySize =
         kHostPltRelocationKind == DT_RELA ? sizeof(typename Elf::Rela) : sizeof(typename Elf::Rel);
-    const SizedTable readTables[] = {
-        {"DT_STRTAB", "DT_STRSZ", entries.stringTable, entries.stringTableSize, 1},
-        {"DT_RELA", "DT_RELASZ", entries.rela, entries.relaSize, sizeof(typename Elf::Rela)},
-        {"DT_REL", "DT_RELSZ", entries.rel, entries.relSize, sizeof(typename Elf::Rel)},
-        {"DT_RELR", "DT_RELRSZ", entries.relr, entries.relrSize, sizeof(typename Elf::Address)},
-        {"DT_JMPREL", "DT_PLTRELSZ", entries.pltRelocations, entries.pltRelocationsSize, pltEntrySize},
+    static constexpr SizedTable readTables[] = {
+        {"DT_STRTAB", "DT_STRSZ", placeOf(DT_STRTAB), placeOf(DT_STRSZ), 1},
+        {"DT_RELA", "DT_RELASZ", placeOf(DT_RELA), placeOf(DT_RELASZ), sizeof(typename Elf::Rela)},
+        {"DT_REL", "DT_RELSZ", placeOf(DT_REL), placeOf(DT_RELSZ), sizeof(typename Elf::Rel)},
+        {"DT_RELR", "DT_RELRSZ", placeOf(DT_RELR), placeOf(DT_RELRSZ), sizeof(typename Elf::Address)},
+        {"DT_JMPREL", "DT_PLTRELSZ", placeOf(DT_JMPREL), placeOf(DT_PLTRELSZ), pltEntrySize},
     };
-    const SizedTable mappedArrays[] = {
-        {"DT_INIT_ARRAY", "DT_INIT_ARRAYSZ", entries.initArray, entries.initArraySize, sizeof(typename Elf::Address)},
-        {"DT_FINI_ARRAY", "DT_FINI_ARRAYSZ", entries.finiArray, entries.finiArraySize, sizeof(typename Elf::Address)},
-        {"DT_PREINIT_ARRAY", "DT_PREINIT_ARRAYSZ", entries.preinitArray, entries.preinitArraySize,
+    static constexpr SizedTable mappedArrays[] = {
+        {"DT_INIT_ARRAY", "DT_INIT_ARRAYSZ", placeOf(DT_INIT_ARRAY), placeOf(DT_INIT_ARRAYSZ),
+         sizeof(typename Elf::Address)},
+        {"DT_FINI_ARRAY", "DT_FINI_ARRAYSZ", placeOf(DT_FINI_ARRAY), placeOf(DT_FINI_ARRAYSZ),
+         sizeof(typename Elf::Address)},
+        {"DT_PREINIT_ARRAY", "DT_PREINIT_ARRAYSZ", placeOf(DT_PREINIT_ARRAY), placeOf(DT_PREINIT_ARRAYSZ),
          sizeof(typename Elf::Address)},
     };
-    // The loader reads the tables from the file's image and walks the
-    // arrays of functions in memory.
-    const auto checkTables = [&image](const SizedTable* begin, const SizedTable* end, bool inFilePart) -> std::string {
-        for (const SizedTable* table = begin; table != end; ++table) {
-            if (table->table.present != table->size.present) {
-                return std::string("Tabelle ") + table->name + " und Groesse " + table->sizeName +
-                       " stehen nicht beide in den dynamischen Eintraegen";
-            }
-            if (!table->table.present) {
-                continue;
-            }
-            if (table->size.value % table->entrySize != 0) {
-                return std::string("Groesse ") + table->sizeName + " ist kein Vielfaches der Eintragsgroesse";
-            }
-            const Range range{table->table.value, table->size.value};
-            if (inFilePart ? image.inFilePart(range, PF_R) == nullptr : !image.inMemory(range)) {
-                return std::string("Tabelle ") + table->name + " liegt nicht in einem ladbaren Segment";
-            }
-        }
-        return std::string();
-    };
-    std::string refusal = checkTables(std::begin(readTables), std::end(readTables), true);
+    std::string refusal = checkTables(readTables, entries, image, true);
     if (refusal.empty()) {
-        refusal = checkTables(std::begin(mappedArrays), std::end(mappedArrays), false);
+        refusal = checkTables(mappedArrays, entries, image, false);
     }
     if (!refusal.empty()) {
         return refusal;
     }
-    const struct {
+    static constexpr struct {
         const char* name;
-        const Entry& entry;
+        unsigned entry;
         std::uint64_t leastSize;
     } startedTables[] = {
-        {"DT_SYMTAB", entries.symbolTable, sizeof(typename Elf::Symbol)},
-        {"DT_HASH", entries.hashTable, 2 * sizeof(Elf32_Word)},
-        {"DT_GNU_HASH", entries.gnuHashTable, 4 * sizeof(Elf32_Word)},
-        {"DT_VERSYM", entries.versionSymbols, sizeof(Elf32_Half)},
-        {"DT_VERDEF", entries.versionDefinitions, sizeof(Elf32_Verdef)},
-        {"DT_VERNEED", entries.versionNeeds, sizeof(Elf32_Verneed)},
+        {"DT_SYMTAB", placeOf(DT_SYMTAB), sizeof(typename Elf::Symbol)},
+        {"DT_HASH", placeOf(DT_HASH), 2 * sizeof(Elf32_Word)},
+        {"DT_GNU_HASH", placeOf(DT_GNU_HASH), 4 * sizeof(Elf32_Word)},
+        {"DT_VERSYM", placeOf(DT_VERSYM), sizeof(Elf32_Half)},
+        {"DT_VERDEF", placeOf(DT_VERDEF), sizeof(Elf32_Verdef)},
+        {"DT_VERNEED", placeOf(DT_VERNEED), sizeof(Elf32_Verneed)},
     };
     for (const auto& table : startedTables) {
-        if (table.entry.present && image.inFilePart(Range{table.entry.value, table.leastSize}, PF_R) == nullptr) {
+        const Entry entry = entries[table.entry];
+        if (entry.present && image.inFilePart(Range{entry.value, table.leastSize}, PF_R) == nullptr) {
             return std::string("Tabelle ") + table.name + " liegt nicht in einem ladbaren Segment";
         }
     }
     if (!hashTablesFit<Elf>(entries, image, file)) {
         return "Die Hashtabelle reicht ueber ihr Segment hinaus oder hat keinen Bloom-Filter";
     }
-    if (entries.init.present && image.inFilePart(Range{entries.init.value, 1}, PF_X) == nullptr) {
+    const Entry init = entries[placeOf(DT_INIT)];
+    if (init.present && image.inFilePart(Range{init.value, 1}, PF_X) == nullptr) {
         return "DT_INIT zeigt nicht auf ausfuehrbaren Code";
     }
-    if (entries.fini.present && image.inFilePart(Range{entries.fini.value, 1}, PF_X) == nullptr) {
+    const Entry fini = entries[placeOf(DT_FINI)];
+    if (fini.present && image.inFilePart(Range{fini.value, 1}, PF_X) == nullptr) {
         return "DT_FINI zeigt nicht auf ausfuehrbaren Code";
     }
-    if (entries.highestStringOffset.present && entries.highestStringOffset.value >= entries.stringTableSize.value) {
-        return std::string("Der Eintrag ") + entries.highestStringOffsetTag +
+    const Entry& highestStringOffset = entries.highestStringOffset();
+    if (highestStringOffset.present && highestStringOffset.value >= stringTableSize.value) {
+        return std::string("Der Eintrag ") + entries.highestStringOffsetTag() +
                " verweist hinter das Ende der Zeichenkettentabelle";
     }
     // Every string named above ends inside the table once its last byte is a NUL.
-    const LoadableSegment* stringSegment =
-        image.inFilePart(Range{entries.stringTable.value, entries.stringTableSize.value}, PF_R);
+    const LoadableSegment* stringSegment = image.inFilePart(Range{stringTable.value, stringTableSize.value}, PF_R);
     char lastByte = 1;
-    if (entries.stringTableSize.value == 0 ||
-        !file.copy(Image::fileOffset(*stringSegment, entries.stringTable.value + entries.stringTableSize.value - 1),
-                   &lastByte, 1) ||
+    if (stringTableSize.value == 0 ||
+        !file.copy(Image::fileOffset(*stringSegment, stringTable.value + stringTableSize.value - 1), &lastByte, 1) ||
         lastByte != '\0') {
         return "Die Zeichenkettentabelle endet nicht mit einem Nullzeichen";
     }
@@ -569,7 +629,8 @@ std::string checkElfFile(const FileStart& file) {
     if (!file.copy(0, &header, sizeof header) || header.e_phentsize != sizeof(typename Elf::Segment)) {
         return std::string();  // the loader refuses such a header itself
     }
-    std::vector<typename Elf::Segment> segments(header.e_phnum);
+    SegmentTable<Elf> segments(header.e_phnum);
+    segments.resize(header.e_phnum);
     if (!segments.empty() &&
         !file.copy(header.e_phoff, segments.data(), segments.size() * sizeof(typename Elf::Segment))) {
         return std::string();  // the loader reads the program headers itself and fails
