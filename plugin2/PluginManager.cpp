@@ -6,6 +6,7 @@
 #include <new>
 #include <ostream>
 #include <set>
+#include <utility>
 
 #include "plugin2/PluginV2.h"
 #include "plugin2/RegexPluginServiceDescription.h"
@@ -332,14 +333,14 @@ void addPluginFiles(std::list<PluginEntry>& registry, const DirectoryVisit& dire
         if (kind == PluginFileKind::none) {
             continue;
         }
-        const std::string fullFileName = navu::tools::getFullFileName(directory.path, fileName);
+        std::string fullFileName = navu::tools::getFullFileName(directory.path, fileName);
         if (kind == PluginFileKind::unlistable) {
             logMessage(NAVU_LOG_WARNING, "navu::plugin2::PluginManager::searchPluginsRecursively",
                        "  Plugin wird ignoriert, sein Dateiname enthaelt ein Trennzeichen des Datenstrings: ",
                        navu::navuutil::common::withVisibleSeparators(fullFileName));
             continue;
         }
-        PluginEntry entry{fullFileName, navu::util::toLower(fileName)};
+        PluginEntry entry{std::move(fullFileName), navu::util::toLower(fileName)};
         if (kind == PluginFileKind::commonData) {
             registry.push_front(std::move(entry));
         } else {

@@ -108,9 +108,18 @@ std::string decimalText(Number value) {
 
 std::string toLower(const std::string& text) {
     std::string lower(text);
+#if defined(__GLIBC__)
+    // The table std::tolower reads for every byte, that of the thread's
+    // locale, fetched once per text.
+    const std::int32_t* const lowered = *__ctype_tolower_loc();
+    for (char& character : lower) {
+        character = static_cast<char>(lowered[static_cast<unsigned char>(character)]);
+    }
+#else
     for (char& character : lower) {
         character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
     }
+#endif
     return lower;
 }
 
