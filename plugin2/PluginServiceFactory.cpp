@@ -61,8 +61,8 @@ const std::string& noPluginName() {
 
 // Built in the map's own memory, so that recording it moves it into its entry.
 ServiceMap::key_type mapKey(const ServiceMap& serviceMap, const RegexPluginServiceDescription& description) {
-    return ServiceMap::key_type(detail::serviceMapKey(description.getType(), description.getRegex()),
-                                serviceMap.get_allocator());
+    return detail::serviceMapKeyIn<ServiceMap::key_type>(serviceMap.get_allocator(), description.getType(),
+                                                         description.getRegex());
 }
 
 void indexEntry(EntriesByPlugin& entriesByPlugin, ServiceMap::iterator entry) {

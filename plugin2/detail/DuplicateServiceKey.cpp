@@ -1,12 +1,11 @@
 #include "plugin2/detail/DuplicateServiceKey.h"
 
-#include "plugin2/detail/ServiceTypeName.h"
 #include "util/NavuVersion.h"
 
 namespace navu::plugin2::detail {
 
 std::string serviceMapKey(iface::PluginServiceType type, const std::string& pattern) {
-    return std::string(serviceTypeName(type)) + ":" + pattern;
+    return serviceMapKeyIn<std::string>(std::string::allocator_type(), type, pattern);
 }
 
 DuplicateKeyOutcome settleDuplicateKey(const std::string& recordedProductVersion,
