@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -24,8 +25,11 @@ void* allocate(std::size_t size) {
 }
 
 void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+    // The memory resources ask for the alignment of their element type, down
+    // to 1 for characters, where posix_memalign takes no less than a pointer's.
+    const std::size_t atLeast = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
     void* block = nullptr;
-    if (::posix_memalign(&block, static_cast<std::size_t>(alignment), size == 0 ? 1 : size) != 0) {
+    if (::posix_memalign(&block, atLeast, size == 0 ? 1 : size) != 0) {
         throw std::bad_alloc();
     }
     if (counting) {
