@@ -10,7 +10,6 @@
 
 #include "bench/BenchManager.h"
 #include "bench/BenchWorkspace.h"
-#include "bench/FactoryServices.h"
 #include "bench/HeapCounter.h"
 #include "bench/TargetSummary.h"
 #include "plugin2/PluginServiceFactory.h"
@@ -22,10 +21,6 @@ namespace {
 constexpr int plugins = 500;
 
 void registeredPluginHeap(benchmark::State& state) {
-    // With nothing else recorded, the factory's pool of entries gives its
-    // memory back whenever this manager's plugins are forgotten, so that the
-    // measured round counts the entries it makes.
-    FactoryServices::recordNothing();
     const std::string& directory = BenchWorkspace::instance().pluginCopies("benchOne", "checkreg", plugins);
     BenchManager manager(navu::plugin2::PluginServiceFactory::getInstance());
     manager.setPluginSearchPath(directory);

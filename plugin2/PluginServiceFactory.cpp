@@ -22,7 +22,6 @@
 #include "plugin2/detail/ProcessTermination.h"
 #include "plugin2/detail/RegistrationFilters.h"
 #include "plugin2/detail/ServiceAnchor.h"
-#include "plugin2/detail/ServiceRecords.h"
 #include "plugin2/detail/ServiceTypeName.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 
@@ -33,8 +32,8 @@ using detail::logMessage;
 
 namespace {
 
-using detail::EntriesByPlugin;
 using detail::ServiceMap;
+using EntriesByPlugin = std::unordered_multimap<const PluginV2*, ServiceMap::iterator>;
 
 // What a search reads and what tells it that plugin code changed the map.
 struct SearchState {
@@ -59,10 +58,8 @@ const std::string& noPluginName() {
     return empty;
 }
 
-// Built in the map's own memory, so that recording it moves it into its entry.
-ServiceMap::key_type mapKey(const ServiceMap& serviceMap, const RegexPluginServiceDescription& description) {
-    return detail::serviceMapKeyIn<ServiceMap::key_type>(serviceMap.get_allocator(), description.getType(),
-                                                         description.getRegex());
+std::string mapKey(const RegexPluginServiceDescription& description) {
+    return detail::serviceMapKey(description.getType(), description.getRegex());
 }
 
 void indexEntry(EntriesByPlugin& entriesByPlugin, ServiceMap::iterator entry) {
@@ -278,8 +275,7 @@ PluginServiceFactory* PluginServiceFactory::getInstance() {
     }
 }
 
-PluginServiceFactory::PluginServiceFactory()
-    : records(std::make_unique<detail::ServiceRecords>()), candidateIndex(std::make_unique<detail::CandidateIndex>()) {
+PluginServiceFactory::PluginServiceFactory() : candidateIndex(std::make_unique<detail::CandidateIndex>()) {
     // The manager's start-up already reports plugins to this factory, before
     // the field is set; nothing on that path needs it.
     pluginManager = new PluginManager(this);
@@ -311,8 +307,8 @@ PluginServiceFactory::~PluginServiceFactory() {
     pluginManager = nullptr;
     detail::releaseAnchorsOfEveryThread();
     detail::unloadOrphanedLibraries();
-    records->entriesByPlugin.clear();
-    records->serviceMap.clear();
+    entriesByPlugin.clear();
+    serviceMap.clear();
 }
 
 PluginManager& PluginServiceFactory::getPluginManager() {
@@ -326,11 +322,9 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
         logMessage(NAVU_LOG_ERROR, "Erzeugtes Plugin ist NULL");
         return;
     }
-    ServiceMap& serviceMap = records->serviceMap;
-    EntriesByPlugin& entriesByPlugin = records->entriesByPlugin;
     const std::list<RegexPluginServiceDescription*> descriptions = plugin->getRegexPluginServiceDescriptions();
     for (RegexPluginServiceDescription* description : descriptions) {
-        ServiceMap::key_type key = mapKey(serviceMap, *description);
+        std::string key = mapKey(*description);
         // A reference, so that a disabled level copies no name.
         const std::string& pluginName =
             description->getPlugin() != nullptr ? description->getPlugin()->getName() : noPluginName();
@@ -367,12 +361,11 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
         logMessage(NAVU_LOG_ERROR, "Zu zerstoerendes Plugin ist NULL");
         return;
     }
-    EntriesByPlugin& entriesByPlugin = records->entriesByPlugin;
     const auto [first, last] = entriesByPlugin.equal_range(plugin);
     if (first == last) {
         return;
     }
-    const auto forget = [this, plugin, &serviceMap = records->serviceMap](ServiceMap::iterator entry) {
+    const auto forget = [this, plugin](ServiceMap::iterator entry) {
         logMessage(NAVU_LOG_DEBUG, "PluginZerstoert, loesche Service \"",
                    detail::serviceTypeName(entry->second->getType()), "\" aus Bibliothek: ", plugin->getName());
         serviceMap.erase(entry);
@@ -382,22 +375,18 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
         const ServiceMap::iterator entry = first->second;
         entriesByPlugin.erase(first);
         forget(entry);
-    } else {
-        std::vector<ServiceMap::iterator> entries;
-        for (auto indexed = first; indexed != last; ++indexed) {
-            entries.push_back(indexed->second);
-        }
-        entriesByPlugin.erase(first, last);
-        // In key order, as a walk of the whole map meets them.
-        std::sort(entries.begin(), entries.end(),
-                  [](ServiceMap::iterator left, ServiceMap::iterator right) { return left->first < right->first; });
-        for (const ServiceMap::iterator entry : entries) {
-            forget(entry);
-        }
+        return;
     }
-    if (entriesByPlugin.empty()) {
-        // Its bucket array alone would keep the pool from giving its memory back.
-        EntriesByPlugin(entriesByPlugin.get_allocator()).swap(entriesByPlugin);
+    std::vector<ServiceMap::iterator> entries;
+    for (auto indexed = first; indexed != last; ++indexed) {
+        entries.push_back(indexed->second);
+    }
+    entriesByPlugin.erase(first, last);
+    // In key order, as a walk of the whole map meets them.
+    std::sort(entries.begin(), entries.end(),
+              [](ServiceMap::iterator left, ServiceMap::iterator right) { return left->first < right->first; });
+    for (const ServiceMap::iterator entry : entries) {
+        forget(entry);
     }
 }
 
@@ -413,7 +402,7 @@ T* PluginServiceFactory::createService(const std::string& key) {
                    "  Aufruf abgelehnt: Er kam aus Plugincode, den die Bibliothek gerade laedt oder entlaedt.");
         return nullptr;
     }
-    const SearchState state{factory->records->serviceMap, *factory->candidateIndex, factory->serviceMapChanges};
+    const SearchState state{factory->serviceMap, *factory->candidateIndex, factory->serviceMapChanges};
     iface::IService* service = createServiceOfType(state, factory->getPluginManager(), ServiceTypeOf<T>::type, key);
     if (service == nullptr) {
         return nullptr;

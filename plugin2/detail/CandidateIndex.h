@@ -10,7 +10,6 @@
 
 #include "plugin2/detail/CompetencePattern.h"
 #include "plugin2/detail/LowerCaseTable.h"
-#include "plugin2/detail/ServiceRecords.h"
 #include "plugin2/iface/PluginServiceType.h"
 
 namespace navu::plugin2 {
@@ -18,6 +17,8 @@ class RegexPluginServiceDescription;
 }
 
 namespace navu::plugin2::detail {
+
+using ServiceMap = std::map<std::string, RegexPluginServiceDescription*>;
 
 // The descriptions of each searched service type in map-key order, held in
 // one array with the literal prefixes of their patterns, so that a search
