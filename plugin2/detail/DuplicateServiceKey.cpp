@@ -1,11 +1,20 @@
 #include "plugin2/detail/DuplicateServiceKey.h"
 
+#include <cstring>
+
+#include "plugin2/detail/ServiceTypeName.h"
 #include "util/NavuVersion.h"
 
 namespace navu::plugin2::detail {
 
 std::string serviceMapKey(iface::PluginServiceType type, const std::string& pattern) {
-    return serviceMapKeyIn<std::string>(std::string::allocator_type(), type, pattern);
+    // Allocated once: the factory builds a key for every description it records.
+    const char* const typeName = serviceTypeName(type);
+    const std::size_t typeNameLength = std::strlen(typeName);
+    std::string key;
+    key.reserve(typeNameLength + 1 + pattern.size());
+    key.append(typeName, typeNameLength).append(1, ':').append(pattern);
+    return key;
 }
 
 DuplicateKeyOutcome settleDuplicateKey(const std::string& recordedProductVersion,
