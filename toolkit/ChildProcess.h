@@ -27,8 +27,12 @@ struct ChildProcessEnd {
 };
 
 #ifdef _WIN32
-// Starts `program` with `arguments` (each quoted for the command line as
-// the C runtime splits it), its standard input empty and its standard output
+// `word` as one word of a command line: quoted when it is empty or holds
+// blanks or quotes, with the backslashes before a quote doubled, so that the
+// C runtime splits it back into `word`.
+NAVU_TOOLS_API std::string commandLineWord(const std::string& word);
+
+// Starts `program` with `arguments` (each made a commandLineWord), its standard input empty and its standard output
 // and error captured, and waits at most `timeoutMilliseconds` for it. The
 // child and every process it starts belong to a job that ends with the
 // caller, so none outlives it; whatever the child left running ends with the

@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "toolkit/ChildProcess.h"
 #else
 #include <fcntl.h>
 #include <spawn.h>
@@ -76,28 +78,6 @@ private:
     HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
-// One word of a command line as the C runtime splits it again: quoted when
-// it is empty or holds blanks or quotes, with the backslashes before a quote
-// doubled.
-std::string quoted(const std::string& word) {
-    if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) {
-        return word;
-    }
-    std::string result = "\"";
-    std::string::size_type backslashes = 0;
-    for (char character : word) {
-        if (character == '\\') {
-            ++backslashes;
-            continue;
-        }
-        result.append(character == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        backslashes = 0;
-        result += character;
-    }
-    result.append(2 * backslashes, '\\');
-    return result + "\"";
-}
-
 #else
 
 // A temporary file that receives one output stream of the tool.
@@ -137,9 +117,9 @@ private:
 ToolRun runTool(const std::vector<std::string>& arguments) {
     CaptureFile out;
     CaptureFile err;
-    std::string commandLine = quoted(NAVU_TOOL_PATH);
+    std::string commandLine = navu::tools::commandLineWord(NAVU_TOOL_PATH);
     for (const std::string& argument : arguments) {
-        commandLine += " " + quoted(argument);
+        commandLine += " " + navu::tools::commandLineWord(argument);
     }
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);

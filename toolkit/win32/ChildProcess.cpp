@@ -31,8 +31,18 @@ private:
     HANDLE handle = nullptr;
 };
 
-// One word of a command line as the C runtime splits it again.
-std::string quoted(const std::string& word) {
+LONG WINAPI endProcess(EXCEPTION_POINTERS* exception) {
+    ::TerminateProcess(::GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+std::string lastErrorText(const char* what) {
+    return std::string(what) + " failed with error " + std::to_string(::GetLastError());
+}
+
+}  // namespace
+
+std::string commandLineWord(const std::string& word) {
     if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) {
         return word;
     }
@@ -50,17 +60,6 @@ std::string quoted(const std::string& word) {
     result.append(2 * backslashes, '\\');
     return result + "\"";
 }
-
-LONG WINAPI endProcess(EXCEPTION_POINTERS* exception) {
-    ::TerminateProcess(::GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
-    return EXCEPTION_EXECUTE_HANDLER;
-}
-
-std::string lastErrorText(const char* what) {
-    return std::string(what) + " failed with error " + std::to_string(::GetLastError());
-}
-
-}  // namespace
 
 ChildProcessEnd runChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                                 unsigned long timeoutMilliseconds, std::size_t outputLimit) {
@@ -85,9 +84,9 @@ ChildProcessEnd runChildProcess(const std::string& program, const std::vector<st
         JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
     ::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
 
-    std::string commandLine = quoted(program);
+    std::string commandLine = commandLineWord(program);
     for (const std::string& argument : arguments) {
-        commandLine += " " + quoted(argument);
+        commandLine += " " + commandLineWord(argument);
     }
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
