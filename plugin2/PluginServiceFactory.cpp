@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <unordered_map>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 #include "plugin2/PluginManager.h"
 #include "plugin2/PluginV2.h"
@@ -22,6 +26,7 @@
 #include "plugin2/detail/ProcessTermination.h"
 #include "plugin2/detail/RegistrationFilters.h"
 #include "plugin2/detail/ServiceAnchor.h"
+#include "plugin2/detail/ServiceRecords.h"
 #include "plugin2/detail/ServiceTypeName.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 
@@ -32,8 +37,8 @@ using detail::logMessage;
 
 namespace {
 
+using detail::EntriesByPlugin;
 using detail::ServiceMap;
-using EntriesByPlugin = std::unordered_multimap<const PluginV2*, ServiceMap::iterator>;
 
 // What a search reads and what tells it that plugin code changed the map.
 struct SearchState {
@@ -58,23 +63,15 @@ const std::string& noPluginName() {
     return empty;
 }
 
-std::string mapKey(const RegexPluginServiceDescription& description) {
-    return detail::serviceMapKey(description.getType(), description.getRegex());
-}
-
 void indexEntry(EntriesByPlugin& entriesByPlugin, ServiceMap::iterator entry) {
     if (const PluginV2* owner = entry->second->getPlugin()) {
-        entriesByPlugin.emplace(owner, entry);
+        entriesByPlugin.add(owner, entry);
     }
 }
 
 void unindexEntry(EntriesByPlugin& entriesByPlugin, ServiceMap::iterator entry) {
-    const auto [first, last] = entriesByPlugin.equal_range(entry->second->getPlugin());
-    for (auto indexed = first; indexed != last; ++indexed) {
-        if (indexed->second == entry) {
-            entriesByPlugin.erase(indexed);
-            return;
-        }
+    if (const PluginV2* owner = entry->second->getPlugin()) {
+        entriesByPlugin.remove(owner, entry);
     }
 }
 
@@ -275,7 +272,8 @@ PluginServiceFactory* PluginServiceFactory::getInstance() {
     }
 }
 
-PluginServiceFactory::PluginServiceFactory() : candidateIndex(std::make_unique<detail::CandidateIndex>()) {
+PluginServiceFactory::PluginServiceFactory()
+    : records(std::make_unique<detail::ServiceRecords>()), candidateIndex(std::make_unique<detail::CandidateIndex>()) {
     // The manager's start-up already reports plugins to this factory, before
     // the field is set; nothing on that path needs it.
     pluginManager = new PluginManager(this);
@@ -307,8 +305,8 @@ PluginServiceFactory::~PluginServiceFactory() {
     pluginManager = nullptr;
     detail::releaseAnchorsOfEveryThread();
     detail::unloadOrphanedLibraries();
-    entriesByPlugin.clear();
-    serviceMap.clear();
+    records->entriesByPlugin.clear();
+    records->serviceMap.clear();
 }
 
 PluginManager& PluginServiceFactory::getPluginManager() {
@@ -322,21 +320,25 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
         logMessage(NAVU_LOG_ERROR, "Erzeugtes Plugin ist NULL");
         return;
     }
-    const std::list<RegexPluginServiceDescription*> descriptions = plugin->getRegexPluginServiceDescriptions();
-    for (RegexPluginServiceDescription* description : descriptions) {
-        std::string key = mapKey(*description);
+    ServiceMap& serviceMap = records->serviceMap;
+    EntriesByPlugin& entriesByPlugin = records->entriesByPlugin;
+    // One key's memory for all of the plugin's descriptions.
+    std::string key;
+    for (RegexPluginServiceDescription* description : plugin->getRegexPluginServiceDescriptions()) {
+        detail::writeServiceMapKey(key, description->getType(), description->getRegex());
         // A reference, so that a disabled level copies no name.
         const std::string& pluginName =
             description->getPlugin() != nullptr ? description->getPlugin()->getName() : noPluginName();
         logMessage(NAVU_LOG_DEBUG, "Nehme Service mit dem Schluessel: ", key, " aus Bibliothek: ", pluginName, " auf.");
-        auto [position, inserted] = serviceMap.try_emplace(std::move(key), description);
-        if (inserted) {
+        auto position = serviceMap.lower_bound(std::string_view(key));
+        if (position == serviceMap.end() || position->first.text() != key) {
+            position = serviceMap.emplace_hint(position, std::piecewise_construct, std::forward_as_tuple(key),
+                                               std::forward_as_tuple(description));
             indexEntry(entriesByPlugin, position);
             ++serviceMapChanges;
             continue;
         }
-        logMessage(NAVU_LOG_INFO,
-                   "PluginServiceFactory  Es existiert schon eine Erweiterung mit dem Schluessel: ", position->first,
+        logMessage(NAVU_LOG_INFO, "PluginServiceFactory  Es existiert schon eine Erweiterung mit dem Schluessel: ", key,
                    ". Nutze die Erweiterung mit der hoeheren Version.");
         PluginV2* recordedPlugin = position->second->getPlugin();
         PluginV2* newPlugin = description->getPlugin();
@@ -361,32 +363,18 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
         logMessage(NAVU_LOG_ERROR, "Zu zerstoerendes Plugin ist NULL");
         return;
     }
-    const auto [first, last] = entriesByPlugin.equal_range(plugin);
-    if (first == last) {
-        return;
+    boost::container::small_vector<ServiceMap::iterator, 4> entries;
+    records->entriesByPlugin.takeEntriesOf(plugin, entries);
+    // In key order, as a walk of the whole map meets them.
+    if (entries.size() > 1) {
+        std::sort(entries.begin(), entries.end(),
+                  [](ServiceMap::iterator left, ServiceMap::iterator right) { return left->first < right->first; });
     }
-    const auto forget = [this, plugin](ServiceMap::iterator entry) {
+    for (const ServiceMap::iterator entry : entries) {
         logMessage(NAVU_LOG_DEBUG, "PluginZerstoert, loesche Service \"",
                    detail::serviceTypeName(entry->second->getType()), "\" aus Bibliothek: ", plugin->getName());
-        serviceMap.erase(entry);
+        records->serviceMap.erase(entry);
         ++serviceMapChanges;
-    };
-    if (std::next(first) == last) {
-        const ServiceMap::iterator entry = first->second;
-        entriesByPlugin.erase(first);
-        forget(entry);
-        return;
-    }
-    std::vector<ServiceMap::iterator> entries;
-    for (auto indexed = first; indexed != last; ++indexed) {
-        entries.push_back(indexed->second);
-    }
-    entriesByPlugin.erase(first, last);
-    // In key order, as a walk of the whole map meets them.
-    std::sort(entries.begin(), entries.end(),
-              [](ServiceMap::iterator left, ServiceMap::iterator right) { return left->first < right->first; });
-    for (const ServiceMap::iterator entry : entries) {
-        forget(entry);
     }
 }
 
@@ -402,7 +390,7 @@ T* PluginServiceFactory::createService(const std::string& key) {
                    "  Aufruf abgelehnt: Er kam aus Plugincode, den die Bibliothek gerade laedt oder entlaedt.");
         return nullptr;
     }
-    const SearchState state{factory->serviceMap, *factory->candidateIndex, factory->serviceMapChanges};
+    const SearchState state{factory->records->serviceMap, *factory->candidateIndex, factory->serviceMapChanges};
     iface::IService* service = createServiceOfType(state, factory->getPluginManager(), ServiceTypeOf<T>::type, key);
     if (service == nullptr) {
         return nullptr;

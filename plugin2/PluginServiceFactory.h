@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,7 +19,8 @@ class RegexPluginServiceDescription;
 
 namespace detail {
 class CandidateIndex;
-}
+struct ServiceRecords;
+}  // namespace detail
 
 // The library's entry point for plugin services: a process-wide single
 // instance that owns the plugin manager, records the services of every plugin
@@ -76,19 +75,15 @@ public:
     PluginServiceFactory& operator=(const PluginServiceFactory&) = delete;
 
 private:
-    using ServiceMap = std::map<std::string, RegexPluginServiceDescription*>;
-
     PluginServiceFactory();
 
-    ServiceMap serviceMap;
+    // The recorded descriptions by key, and the entries of each plugin.
+    std::unique_ptr<detail::ServiceRecords> records;
     PluginManager* pluginManager = nullptr;  // owned
     // The descriptions of each searched type, listed for fast searches.
     std::unique_ptr<detail::CandidateIndex> candidateIndex;
     // Counts the changes of the map, which make every listed search stale.
     std::uint64_t serviceMapChanges = 0;
-    // The map entries whose description belongs to each plugin, so that
-    // forgetting a plugin touches its own entries only.
-    std::unordered_multimap<const PluginV2*, ServiceMap::iterator> entriesByPlugin;
 };
 
 #define NAVU_SERVICE_TYPE_EXTERN_INSTANCE(enumerator, value, interface, shortName)                            \

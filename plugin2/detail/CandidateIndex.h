@@ -10,15 +10,10 @@
 
 #include "plugin2/detail/CompetencePattern.h"
 #include "plugin2/detail/LowerCaseTable.h"
+#include "plugin2/detail/ServiceMap.h"
 #include "plugin2/iface/PluginServiceType.h"
 
-namespace navu::plugin2 {
-class RegexPluginServiceDescription;
-}
-
 namespace navu::plugin2::detail {
-
-using ServiceMap = std::map<std::string, RegexPluginServiceDescription*>;
 
 // The descriptions of each searched service type in map-key order, held in
 // one array with the literal prefixes of their patterns, so that a search

@@ -8,13 +8,18 @@
 namespace navu::plugin2::detail {
 
 std::string serviceMapKey(iface::PluginServiceType type, const std::string& pattern) {
-    // Allocated once: the factory builds a key for every description it records.
+    std::string key;
+    writeServiceMapKey(key, type, pattern);
+    return key;
+}
+
+void writeServiceMapKey(std::string& key, iface::PluginServiceType type, const std::string& pattern) {
     const char* const typeName = serviceTypeName(type);
     const std::size_t typeNameLength = std::strlen(typeName);
-    std::string key;
+    // Allocated once at most: the factory writes a key for every description it records.
+    key.clear();
     key.reserve(typeNameLength + 1 + pattern.size());
     key.append(typeName, typeNameLength).append(1, ':').append(pattern);
-    return key;
 }
 
 DuplicateKeyOutcome settleDuplicateKey(const std::string& recordedProductVersion,

@@ -9,6 +9,8 @@ namespace navu::plugin2::detail {
 // The key under which the service factory records a description: the
 // printed type name, ":" and the pattern text unchanged.
 std::string serviceMapKey(iface::PluginServiceType type, const std::string& pattern);
+// The same key, written over `key`, whose memory it reuses.
+void writeServiceMapKey(std::string& key, iface::PluginServiceType type, const std::string& pattern);
 
 // What the service factory does when a plugin announces a key that another
 // plugin's description holds already, decided by the two plugins' product
