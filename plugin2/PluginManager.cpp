@@ -6,6 +6,7 @@
 #include <new>
 #include <ostream>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "plugin2/PluginV2.h"
@@ -20,7 +21,7 @@
 #include "plugin2/detail/ServiceAnchor.h"
 #include "plugin2/detail/ServiceTypeName.h"
 #include "plugin2/iface/PluginEntryPoints.h"
-#include "toolkit/DirReader.h"
+#include "toolkit/DirectoryNames.h"
 #include "toolkit/NavuSettings.h"
 #include "toolkit/PathFunctions.h"
 #include "toolkit/SharedLib.h"
@@ -315,8 +316,8 @@ struct DirectoryVisit {
     DirectoryVisit& operator=(const DirectoryVisit&) = delete;
 
     const std::string path;
-    const navu::tools::DirReader listing;
-    std::list<std::string>::const_iterator nextDirectory;
+    const navu::tools::DirectoryNames listing;
+    std::vector<std::string_view>::const_iterator nextDirectory;
 };
 
 // Adds the plugin files of one directory to the registry: the common-data
@@ -324,15 +325,19 @@ struct DirectoryVisit {
 void addPluginFiles(std::list<PluginEntry>& registry, const DirectoryVisit& directory) {
     // Such an entry cannot be reached by any path the library can build; its
     // plugins would otherwise be missing without a word.
-    for (const std::string& entry : directory.listing.getUnrepresentableEntries()) {
+    for (const std::string_view entry : directory.listing.getUnrepresentableEntries()) {
         logMessage(NAVU_LOG_WARNING, "navu::plugin2::PluginManager::searchPluginsRecursively",
                    "  Eintrag mit nicht darstellbarem Namen wird uebersprungen: ", directory.path, ": ", entry);
     }
-    for (const std::string& fileName : directory.listing.getFiles()) {
-        const PluginFileKind kind = detail::pluginFileKind(fileName);
+    // One buffer for the names of all plugin files: most of them are too
+    // long to be held without an allocation of their own.
+    std::string fileName;
+    for (const std::string_view name : directory.listing.getFiles()) {
+        const PluginFileKind kind = detail::pluginFileKind(name);
         if (kind == PluginFileKind::none) {
             continue;
         }
+        fileName.assign(name);
         std::string fullFileName = navu::tools::getFullFileName(directory.path, fileName);
         if (kind == PluginFileKind::unlistable) {
             logMessage(NAVU_LOG_WARNING, "navu::plugin2::PluginManager::searchPluginsRecursively",
@@ -375,7 +380,7 @@ void PluginManager::searchPluginsRecursively(const std::string& dir) {
     while (!visits.empty()) {
         DirectoryVisit& current = visits.back();
         if (current.nextDirectory != current.listing.getDirectories().end()) {
-            const std::string& name = *current.nextDirectory++;
+            const std::string name(*current.nextDirectory++);
             enter(navu::tools::getFullFileName(current.path, name));
             continue;
         }

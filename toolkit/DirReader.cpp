@@ -1,41 +1,17 @@
-// What DirReader does the same on every platform: the order of its lists and
-// the report of a directory that cannot be read. Reading the directory is
-// platform code.
+// The lists of DirReader, copied from the listing that reads and sorts a
+// directory for every platform.
 #include "toolkit/DirReader.h"
 
-#include "toolkit/Logger.h"
-#include "toolkit/detail/DirectoryListing.h"
+#include "toolkit/DirectoryNames.h"
 
 namespace navu::tools {
 
-namespace {
-
-void logUnreadable(const std::string& dir, const std::string& reason) {
-    Logger* logger = Logger::getInstance("navu.tools");
-    if (logger->isEnabled(NAVU_LOG_WARNING)) {
-        logger->log("DirReader  Verzeichnis kann nicht gelesen werden: " + dir + ": " + reason, NAVU_LOG_WARNING);
-    }
-}
-
-}  // namespace
-
 DirReader::DirReader(const std::string& dir) {
-    detail::DirectoryListing listing;
-    std::string reason;
-    // A read that broke off half way is not passed on as a smaller directory.
-    if (!detail::readDirectory(dir, listing, reason)) {
-        logUnreadable(dir, reason);
-        return;
-    }
-    // The file system's own order differs between systems; byte order makes
-    // the result the same everywhere.
-    listing.files.sort();
-    listing.directories.sort();
-    listing.unrepresentable.sort();
-    files.swap(listing.files);
-    directories.swap(listing.directories);
-    unrepresentable.swap(listing.unrepresentable);
-    identity = listing.identity;
+    const DirectoryNames listing(dir);
+    files.assign(listing.getFiles().begin(), listing.getFiles().end());
+    directories.assign(listing.getDirectories().begin(), listing.getDirectories().end());
+    unrepresentable.assign(listing.getUnrepresentableEntries().begin(), listing.getUnrepresentableEntries().end());
+    identity = listing.getIdentity();
 }
 
 const std::list<std::string>& DirReader::getFiles() const {

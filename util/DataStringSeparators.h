@@ -11,7 +11,7 @@ inline constexpr char dataStringSeparators[] = {'\x1c', '\x1d', '\x1e', '\x1f'};
 
 // Whether `text` holds a separator: a data string copies its values byte for
 // byte, so such a value would shift every value behind it for a reader.
-inline bool holdsDataStringSeparator(const std::string& text) {
+inline bool holdsDataStringSeparator(std::string_view text) {
     // The separators are one run of byte values, so one comparison per byte
     // tells them; the walk of a plugin tree asks this of every file name.
     static_assert(dataStringSeparators[1] == dataStringSeparators[0] + 1 &&

@@ -21,7 +21,7 @@ namespace {
 
 // Whether `name` from `offset` on, lower-cased byte by byte as toLower does,
 // begins with `lowered`.
-bool continuesLowered(const std::string& name, std::size_t offset, const std::string& lowered) {
+bool continuesLowered(std::string_view name, std::size_t offset, const std::string& lowered) {
     if (offset > name.size() || name.size() - offset < lowered.size()) {
         return false;
     }
@@ -41,7 +41,7 @@ bool continuesLowered(const std::string& name, std::size_t offset, const std::st
 
 // Most files beside the plugins are told apart by the ends of their names,
 // with no lower-cased copy made.
-PluginFileKind pluginFileKind(const std::string& fileName) {
+PluginFileKind pluginFileKind(std::string_view fileName) {
     static const std::string& commonDataLowerFileName = *new std::string(navu::util::toLower(commonDataFileName()));
     static const std::string& prefix = *new std::string("check");
     static const std::string& suffix = *new std::string(".dll");

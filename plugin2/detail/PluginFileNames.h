@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace navu::plugin2::detail {
 
@@ -20,7 +21,7 @@ const std::string& commonDataFileName();
 // plugin; any other name beginning with "check" and ending with ".dll" is an
 // ordinary plugin, or unlistable when it holds a separator; every other file
 // is none.
-PluginFileKind pluginFileKind(const std::string& fileName);
+PluginFileKind pluginFileKind(std::string_view fileName);
 
 // Whether a registered plugin's library stays loaded after registration:
 // only for the exact, case-sensitive name "commonData.dll".

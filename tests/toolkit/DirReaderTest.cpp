@@ -6,16 +6,40 @@
 #include <fstream>
 #include <list>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestPlatform.h"
+#include "toolkit/DirectoryNames.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using navu::tools::DirectoryNames;
 using navu::tools::DirReader;
 using Names = std::list<std::string>;
+
+// Both listings of a directory give the same names in the same order; one
+// holds strings, the other views.
+Names namesOf(const std::list<std::string>& names) {
+    return names;
+}
+
+Names namesOf(const std::vector<std::string_view>& names) {
+    return Names(names.begin(), names.end());
+}
+
+using Listings = ::testing::Types<DirReader, DirectoryNames>;
+
+class ListingName {
+public:
+    template <typename Listing>
+    static std::string GetName(int) {
+        return std::is_same_v<Listing, DirReader> ? "DirReader" : "DirectoryNames";
+    }
+};
 
 // "ärger" as the reader reports it: in UTF-8 on POSIX systems; on Windows,
 // whose narrow-character interface the reader uses, in the ANSI code page,
@@ -50,10 +74,11 @@ void createFile(const fs::path& path) {
 
 // Entries of every kind the reader meets, created out of order, so the
 // listing's order can only come from the reader's sorting.
+template <typename Listing>
 class DirReaderTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path& root = tree.path();
+        const fs::path& root = this->tree.path();
         createFile(root / "zeta.txt");
         fs::create_directory(root / "sub");
         createFile(root / "beta");
@@ -72,14 +97,15 @@ protected:
 // The tree with symbolic links beside its entries. Windows programs cannot
 // count on making links (it takes a privilege, and wine does not make them),
 // so the scenarios with links run on POSIX systems only.
-class DirReaderLinkTest : public DirReaderTreeTest {
+template <typename Listing>
+class DirReaderLinkTest : public DirReaderTreeTest<Listing> {
 protected:
     void SetUp() override {
 #ifdef _WIN32
         GTEST_SKIP() << "no symbolic links on Windows";
 #else
-        DirReaderTreeTest::SetUp();
-        const fs::path& root = tree.path();
+        DirReaderTreeTest<Listing>::SetUp();
+        const fs::path& root = this->tree.path();
         fs::create_symlink("zeta.txt", root / "link-to-file");
         fs::create_directory_symlink("sub", root / "link-to-dir");
         fs::create_symlink("nowhere", root / "dangling");
@@ -89,27 +115,53 @@ protected:
     }
 };
 
-TEST_F(DirReaderTreeTest, ListsFilesAndDirectoriesInByteOrder) {
-    const DirReader reader(tree.path().string());
+TYPED_TEST_SUITE(DirReaderTreeTest, Listings, ListingName);
+TYPED_TEST_SUITE(DirReaderLinkTest, Listings, ListingName);
+
+TYPED_TEST(DirReaderTreeTest, ListsFilesAndDirectoriesInByteOrder) {
+    const TypeParam reader(this->tree.path().string());
 
     // Byte order: the dot and upper case before lower case, other letters after ASCII.
-    EXPECT_EQ((Names{".hidden", "Alpha.dll", "Zulu", "beta", "zeta.txt", umlautName}), reader.getFiles());
-    EXPECT_EQ((Names{"Other", "sub"}), reader.getDirectories());
+    EXPECT_EQ((Names{".hidden", "Alpha.dll", "Zulu", "beta", "zeta.txt", umlautName}), namesOf(reader.getFiles()));
+    EXPECT_EQ((Names{"Other", "sub"}), namesOf(reader.getDirectories()));
     EXPECT_TRUE(reader.getIdentity().has_value());
 }
 
-TEST_F(DirReaderTreeTest, IdentifiesADirectoryHoweverItIsNamed) {
-    const DirReader root(tree.path().string());
-    const DirReader sub((tree.path() / "sub").string());
-    const DirReader roundabout((tree.path() / "sub" / "inner" / ".." / ".." / "sub").string());
-    const DirReader inner((tree.path() / "sub" / "inner").string());
+TYPED_TEST(DirReaderTreeTest, SortsNamesWithLongCommonBeginningsInByteOrder) {
+    // Names that are beginnings of others, that part only far behind their
+    // common beginning, and one with a byte above 127.
+    const Names sorted = {"check",
+                          "check.dll",
+                          "checkZ",
+                          "checkreg0001-long-tail-a.dll",
+                          "checkreg0001-long-tail-b.dll",
+                          "checkreg0001.dll",
+                          "checkreg0001.dll.bak",
+                          "checkreg00010.dll",
+                          "checkreg0010.dll",
+                          "check" + umlautName};
+    const fs::path directory = this->tree.path() / "sub" / "inner";
+    for (auto name = sorted.rbegin(); name != sorted.rend(); ++name) {
+        createFile(directory / fs::u8path(*name == sorted.back() ? "check\xC3\xA4rger" : *name));
+    }
+
+    const TypeParam reader(directory.string());
+
+    EXPECT_EQ(sorted, namesOf(reader.getFiles()));
+}
+
+TYPED_TEST(DirReaderTreeTest, IdentifiesADirectoryHoweverItIsNamed) {
+    const TypeParam root(this->tree.path().string());
+    const TypeParam sub((this->tree.path() / "sub").string());
+    const TypeParam roundabout((this->tree.path() / "sub" / "inner" / ".." / ".." / "sub").string());
+    const TypeParam inner((this->tree.path() / "sub" / "inner").string());
 
     ASSERT_TRUE(sub.getIdentity().has_value());
     ASSERT_TRUE(roundabout.getIdentity().has_value());
     EXPECT_EQ(*sub.getIdentity(), *roundabout.getIdentity());
     EXPECT_FALSE(*sub.getIdentity() == *root.getIdentity());
     EXPECT_FALSE(*sub.getIdentity() == *inner.getIdentity());
-    EXPECT_EQ((Names{"nested.dll"}), roundabout.getFiles());
+    EXPECT_EQ((Names{"nested.dll"}), namesOf(roundabout.getFiles()));
 
     // An empty directory is read, not unreadable.
     EXPECT_TRUE(inner.getFiles().empty());
@@ -117,47 +169,47 @@ TEST_F(DirReaderTreeTest, IdentifiesADirectoryHoweverItIsNamed) {
     EXPECT_TRUE(inner.getIdentity().has_value());
 }
 
-TEST_F(DirReaderLinkTest, ListsALinkAsWhatItPointsToAndSkipsTheRest) {
-    const DirReader reader(tree.path().string());
+TYPED_TEST(DirReaderLinkTest, ListsALinkAsWhatItPointsToAndSkipsTheRest) {
+    const TypeParam reader(this->tree.path().string());
 
     // Dangling and looping links and the link to a device are left out.
     EXPECT_EQ((Names{".hidden", "Alpha.dll", "Zulu", "beta", "link-to-file", "zeta.txt", umlautName}),
-              reader.getFiles());
-    EXPECT_EQ((Names{"Other", "link-to-dir", "sub"}), reader.getDirectories());
+              namesOf(reader.getFiles()));
+    EXPECT_EQ((Names{"Other", "link-to-dir", "sub"}), namesOf(reader.getDirectories()));
 }
 
-TEST_F(DirReaderLinkTest, IdentifiesADirectoryReachedThroughALink) {
-    const DirReader sub((tree.path() / "sub").string());
-    const DirReader throughLink((tree.path() / "link-to-dir").string());
+TYPED_TEST(DirReaderLinkTest, IdentifiesADirectoryReachedThroughALink) {
+    const TypeParam sub((this->tree.path() / "sub").string());
+    const TypeParam throughLink((this->tree.path() / "link-to-dir").string());
 
     ASSERT_TRUE(throughLink.getIdentity().has_value());
     EXPECT_EQ(*sub.getIdentity(), *throughLink.getIdentity());
-    EXPECT_EQ((Names{"nested.dll"}), throughLink.getFiles());
+    EXPECT_EQ((Names{"nested.dll"}), namesOf(throughLink.getFiles()));
 
     const navutest::LogCapture log(NAVU_LOG_TRACE, "navu.tools");
-    const DirReader dangling((tree.path() / "dangling").string());
+    const TypeParam dangling((this->tree.path() / "dangling").string());
     EXPECT_FALSE(dangling.getIdentity().has_value());
     EXPECT_EQ((std::vector<navutest::LogLine>{
-                  {3, "DirReader  Verzeichnis kann nicht gelesen werden: " + (tree.path() / "dangling").string() +
+                  {3, "DirReader  Verzeichnis kann nicht gelesen werden: " + (this->tree.path() / "dangling").string() +
                           ": No such file or directory"}}),
               log.lines());
 }
 
-TEST_F(DirReaderTreeTest, UnreadableDirectoriesGiveNothingAndALogMessage) {
+TYPED_TEST(DirReaderTreeTest, UnreadableDirectoriesGiveNothingAndALogMessage) {
     struct Case {
         std::string dir;
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {(tree.path() / "missing").string(), "No such file or directory"},
-        {(tree.path() / "beta").string(), "Not a directory"},
+        {(this->tree.path() / "missing").string(), "No such file or directory"},
+        {(this->tree.path() / "beta").string(), "Not a directory"},
         {"", "No such file or directory"},
     };
     for (const Case& unreadable : cases) {
         SCOPED_TRACE(unreadable.dir);
         const navutest::LogCapture log(NAVU_LOG_TRACE, "navu.tools");
 
-        const DirReader reader(unreadable.dir);
+        const TypeParam reader(unreadable.dir);
 
         EXPECT_TRUE(reader.getFiles().empty());
         EXPECT_TRUE(reader.getDirectories().empty());

@@ -1,22 +1,45 @@
 #pragma once
 
 // Internal to navutools: what the platform's directory reading hands to
-// DirReader, which sorts it and reports failures the same way everywhere.
+// DirectoryNames, which sorts it and reports failures the same way everywhere.
 
-#include <list>
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "toolkit/DirectoryIdentity.h"
 
 namespace navu::tools::detail {
 
-struct DirectoryListing {
-    std::list<std::string> files;
-    std::list<std::string> directories;
-    // Entries whose names the narrow strings cannot hold, written with
+// The names of a directory's entries one after the other in one text, and
+// for each kind of entry where its names lie in it: a directory of thousands
+// of files costs a few allocations, not one per name.
+class DirectoryListing {
+public:
+    struct Name {
+        std::size_t offset;
+        std::size_t length;
+    };
+
+    void addFile(std::string_view name) { files.push_back(add(name)); }
+    void addDirectory(std::string_view name) { directories.push_back(add(name)); }
+    // An entry whose name the narrow strings cannot hold, written with
     // escapes for the characters they lack.
-    std::list<std::string> unrepresentable;
+    void addUnrepresentable(std::string_view escapedName) { unrepresentable.push_back(add(escapedName)); }
+
+    std::string names;
+    std::vector<Name> files;
+    std::vector<Name> directories;
+    std::vector<Name> unrepresentable;
     DirectoryIdentity identity;
+
+private:
+    Name add(std::string_view name) {
+        const Name added{names.size(), name.size()};
+        names.append(name);
+        return added;
+    }
 };
 
 // Reads the entries directly in `dir` into `listing`, in the file system's

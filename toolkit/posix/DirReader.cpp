@@ -79,10 +79,10 @@ bool readDirectory(const std::string& dir, DirectoryListing& listing, std::strin
         }
         switch (kindOfEntry(directory.get(), *entry)) {
             case EntryKind::file:
-                listing.files.emplace_back(entry->d_name);
+                listing.addFile(entry->d_name);
                 break;
             case EntryKind::directory:
-                listing.directories.emplace_back(entry->d_name);
+                listing.addDirectory(entry->d_name);
                 break;
             case EntryKind::other:
                 break;

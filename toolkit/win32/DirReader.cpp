@@ -175,11 +175,11 @@ bool readDirectory(const std::string& dir, DirectoryListing& listing, std::strin
                 continue;
             }
             if (!toNarrow(entry.cFileName, std::wcslen(entry.cFileName), name)) {
-                listing.unrepresentable.push_back(escaped(entry.cFileName));
+                listing.addUnrepresentable(escaped(entry.cFileName));
             } else if (kind == EntryKind::file) {
-                listing.files.push_back(name);
+                listing.addFile(name);
             } else {
-                listing.directories.push_back(name);
+                listing.addDirectory(name);
             }
         } while (::FindNextFileW(search.get(), &entry) != 0);
         const DWORD error = ::GetLastError();
