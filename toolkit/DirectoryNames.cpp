@@ -4,6 +4,7 @@
 #include "toolkit/DirectoryNames.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "toolkit/Logger.h"
 #include "toolkit/detail/DirectoryListing.h"
@@ -19,8 +20,44 @@ void logUnreadable(const std::string& dir, const std::string& reason) {
     }
 }
 
+// The length of the beginning all `names` share.
+std::size_t sharedBeginning(const std::vector<std::string_view>& names) {
+    if (names.empty()) {
+        return 0;
+    }
+    const std::string_view first = names.front();
+    std::size_t length = first.size();
+    for (const std::string_view name : names) {
+        std::size_t same = 0;
+        while (same < length && same < name.size() && name[same] == first[same]) {
+            ++same;
+        }
+        length = same;
+    }
+    return length;
+}
+
+// A name and the eight bytes of it from one offset on, as one number in
+// which the first byte counts most; past the name's end a byte counts as 0.
+struct SortKey {
+    std::uint64_t bytes;
+    std::string_view name;
+};
+
+std::uint64_t bytesAt(std::string_view name, std::size_t offset) {
+    std::uint64_t bytes = 0;
+    for (std::size_t index = offset; index < offset + 8; ++index) {
+        bytes = (bytes << 8) | (index < name.size() ? static_cast<unsigned char>(name[index]) : 0U);
+    }
+    return bytes;
+}
+
 // The file system's own order differs between systems; byte order makes the
-// result the same everywhere.
+// result the same everywhere. The names of a directory tend to share long
+// beginnings ("checkreg0001.dll", "checkreg0002.dll"): they are ordered by
+// the eight bytes behind the beginning they all share, compared as numbers,
+// and only names equal in those by all their bytes. A number is never
+// greater for a name that comes first in byte order, so the order is the same.
 std::vector<std::string_view> sortedNames(const std::string& text,
                                           const std::vector<detail::DirectoryListing::Name>& names) {
     std::vector<std::string_view> views;
@@ -28,7 +65,18 @@ std::vector<std::string_view> sortedNames(const std::string& text,
     for (const detail::DirectoryListing::Name& name : names) {
         views.emplace_back(text.data() + name.offset, name.length);
     }
-    std::sort(views.begin(), views.end());
+    const std::size_t shared = sharedBeginning(views);
+    std::vector<SortKey> keys;
+    keys.reserve(views.size());
+    for (const std::string_view view : views) {
+        keys.push_back(SortKey{bytesAt(view, shared), view});
+    }
+    std::sort(keys.begin(), keys.end(), [](const SortKey& first, const SortKey& second) {
+        return first.bytes != second.bytes ? first.bytes < second.bytes : first.name < second.name;
+    });
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+        views[index] = keys[index].name;
+    }
     return views;
 }
 
