@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -44,8 +46,13 @@ public:
     bool isFileChanged() const;
 
 private:
+    // A symbol looked up, with its name in place when it is no longer than
+    // the names of the entry points are, so that caching those allocates
+    // nothing beyond the table; a longer name is held on the heap.
     struct CachedSymbol {
-        std::string name;
+        std::size_t nameLength;
+        char shortName[40];
+        std::unique_ptr<char[]> longName;
         void* address;
     };
 

@@ -59,6 +59,39 @@ TEST(SharedLibTest, LoadsResolvesAndReallyUnloadsALibrary) {
     EXPECT_TRUE(isMapped(testLibrary));
 }
 
+// Each name asked for twice, the second answer coming from the cache: names
+// that are beginnings of others, and names held in a cache entry and beside it.
+TEST(SharedLibTest, TellsCachedSymbolsApartByTheirWholeNames) {
+    struct Case {
+        std::string name;
+        int answer;  // 0: not exported
+    };
+    const std::vector<Case> cases = {
+        {"navu_toolkit_test_answer", 42},
+        {"navu_toolkit_test_answe", 0},
+        {"navu_toolkit_test_answer_forty_bytes_abcd", 41},
+        {"navu_toolkit_test_answer_forty_bytes_abc", 40},
+        {"navu_toolkit_test_answer_forty_bytes_abcde", 0},
+        {"navu_toolkit_test_answer_with_a_name_longer_than_forty_bytes", 60},
+        {"navu_toolkit_test_answer_with_a_name_longer_than_forty_byteS", 0},
+        {"navu_toolkit_test_answer_with_a_name_longer_than_forty_bytes_", 0},
+    };
+    SharedLib lib(testLibrary, true);
+    ASSERT_TRUE(lib.isLoaded());
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& symbol : cases) {
+            SCOPED_TRACE(symbol.name);
+            auto function = reinterpret_cast<AnswerFunction>(lib.getSymbol(symbol.name));
+            if (symbol.answer == 0) {
+                EXPECT_EQ(nullptr, function);
+            } else {
+                ASSERT_NE(nullptr, function);
+                EXPECT_EQ(symbol.answer, function());
+            }
+        }
+    }
+}
+
 TEST(SharedLibTest, DeletingALoadedHandleUnloadsTheLibrary) {
     {
         SharedLib lib(testLibrary, true);
