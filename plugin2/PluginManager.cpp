@@ -56,6 +56,12 @@ std::ostream& operator<<(std::ostream& stream, DecimalText text) {
     return stream << navu::util::toString(text.value);
 }
 
+// "navu_plugin_get_types", made once rather than for every library registered.
+const std::string& getTypesFunctionName() {
+    static const std::string& text = *new std::string(iface::kGetTypesFunctionName);
+    return text;
+}
+
 bool isSelected(PluginManager::PluginFilter filter, const PluginEntry& entry) {
     switch (filter) {
         case PluginManager::ALL_PLUGINS:
@@ -522,7 +528,7 @@ PluginV2* PluginManager::registerPlugin(SharedLib* lib) {
                    " konnte nicht geladen werden: ", lib->getLastError());
         return nullptr;
     }
-    auto getTypes = detail::functionSymbol<iface::NavuPluginGetTypesFunction>(*lib, iface::kGetTypesFunctionName);
+    auto getTypes = detail::functionSymbol<iface::NavuPluginGetTypesFunction>(*lib, getTypesFunctionName());
     if (getTypes == nullptr) {
         logMessage(NAVU_LOG_WARNING, "Einsprungpunkt ", "\"", iface::kGetTypesFunctionName, "\"", " in Bibliothek ",
                    "\"", lib->getName(), "\"", " nicht gefunden.");
