@@ -8,7 +8,6 @@ namespace navu::util {
 
 namespace {
 
-constexpr std::size_t kCountedComponents = 4;
 constexpr int kHighestComponent = 32767;
 
 bool isDigit(char character) {
@@ -17,7 +16,7 @@ bool isDigit(char character) {
 
 }  // namespace
 
-NavuVersion::NavuVersion() : components(kCountedComponents, 0) {}
+NavuVersion::NavuVersion() = default;
 
 NavuVersion::NavuVersion(const std::string& text) {
     parse(text.data(), text.data() + text.size());
@@ -34,46 +33,49 @@ NavuVersion::NavuVersion(const char* text) {
 NavuVersion::~NavuVersion() = default;
 
 void NavuVersion::parse(const char* begin, const char* end) {
-    components.reserve(kCountedComponents);
-    readComponents(begin, end);
-    valid = components.size() >= kCountedComponents;
-    if (components.size() < kCountedComponents) {
-        components.resize(kCountedComponents, 0);
-    }
-}
-
-void NavuVersion::readComponents(const char* begin, const char* end) {
+    std::size_t count = 0;
     const char* position = begin;
-    while (position != end) {
-        if (!isDigit(*position)) {
+    for (;;) {
+        while (position != end && !isDigit(*position)) {
             ++position;
-            continue;
         }
-        int value = 0;
-        for (; position != end && isDigit(*position); ++position) {
+        if (position == end) {
+            break;
+        }
+        int value = *position - '0';
+        for (++position; position != end && isDigit(*position); ++position) {
             value = value * 10 + (*position - '0');
             if (value > kHighestComponent) {
                 // A number no component can hold ends the version; the
                 // numbers read before it stay.
+                valid = count >= countedComponents;
                 return;
             }
         }
-        components.push_back(static_cast<std::int16_t>(value));
+        if (count < countedComponents) {
+            counted[count] = static_cast<std::int16_t>(value);
+        } else {
+            beyondCounted.push_back(static_cast<std::int16_t>(value));
+        }
+        ++count;
     }
+    valid = count >= countedComponents;
 }
 
 bool NavuVersion::isValid() const {
     return valid;
 }
 
-const std::vector<std::int16_t>& NavuVersion::getComponents() const {
+std::vector<std::int16_t> NavuVersion::getComponents() const {
+    std::vector<std::int16_t> components(counted.begin(), counted.end());
+    components.insert(components.end(), beyondCounted.begin(), beyondCounted.end());
     return components;
 }
 
 int NavuVersion::compare(const NavuVersion& other) const {
-    for (std::size_t index = 0; index < kCountedComponents; ++index) {
-        if (components[index] != other.components[index]) {
-            return components[index] < other.components[index] ? -1 : 1;
+    for (std::size_t index = 0; index < countedComponents; ++index) {
+        if (counted[index] != other.counted[index]) {
+            return counted[index] < other.counted[index] ? -1 : 1;
         }
     }
     return 0;
@@ -105,8 +107,8 @@ bool NavuVersion::operator>=(const NavuVersion& other) const {
 
 std::string NavuVersion::toString() const {
     bool allZero = true;
-    for (std::size_t index = 0; index < kCountedComponents; ++index) {
-        allZero = allZero && components[index] == 0;
+    for (const std::int16_t component : counted) {
+        allZero = allZero && component == 0;
     }
     if (allZero) {
         return std::string();
@@ -115,11 +117,11 @@ std::string NavuVersion::toString() const {
     std::string text;
     text.reserve(4 * 5 + 3 * 2);
     char digits[8];
-    for (std::size_t index = 0; index < kCountedComponents; ++index) {
+    for (std::size_t index = 0; index < countedComponents; ++index) {
         if (index > 0) {
             text += ", ";
         }
-        const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, components[index]);
+        const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, counted[index]);
         text.append(digits, result.ptr);
     }
     return text;

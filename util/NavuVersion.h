@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -27,7 +29,7 @@ public:
     // True when the text held at least four numbers that each fit into 0..32767.
     bool isValid() const;
     // The numbers in text order, padded with zeros to at least four.
-    const std::vector<std::int16_t>& getComponents() const;
+    std::vector<std::int16_t> getComponents() const;
 
     // Compare the first four components in order; validity plays no part.
     bool operator==(const NavuVersion& other) const;
@@ -42,13 +44,17 @@ public:
     std::string toString() const;
 
 private:
+    static constexpr std::size_t countedComponents = 4;
+
     void parse(const char* begin, const char* end);
-    void readComponents(const char* begin, const char* end);
     // Negative, 0 or positive as this version is lower, equal or higher.
     int compare(const NavuVersion& other) const;
 
     bool valid = false;
-    std::vector<std::int16_t> components;
+    // Every version has the four numbers that count, so they are held in
+    // place; a text with more numbers keeps the rest beside them.
+    std::array<std::int16_t, countedComponents> counted{};
+    std::vector<std::int16_t> beyondCounted;
 };
 
 // Writes `version.toString()`.
