@@ -1,6 +1,10 @@
 #include "plugin2/RegexPluginServiceDescription.h"
 
+#include <array>
+#include <atomic>
+#include <cstring>
 #include <mutex>
+#include <new>
 #include <optional>
 
 #include <boost/xpressive/xpressive_dynamic.hpp>
@@ -16,30 +20,82 @@ namespace xpressive = boost::xpressive;
 
 namespace {
 
+// Letters, digits and the underscore, by byte value: the characters of a
+// pattern that match only themselves.
+constexpr std::array<bool, 256> plainLiterals = [] {
+    std::array<bool, 256> plain{};
+    for (int character = 0; character < 256; ++character) {
+        plain[static_cast<std::size_t>(character)] = (character >= 'a' && character <= 'z') ||
+                                                     (character >= 'A' && character <= 'Z') ||
+                                                     (character >= '0' && character <= '9') || character == '_';
+    }
+    return plain;
+}();
+
 bool isPlainLiteral(char character) {
-    return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
-           (character >= '0' && character <= '9') || character == '_';
+    return plainLiterals[static_cast<unsigned char>(character)];
 }
 
 bool isQuantifier(char character) {
     return character == '*' || character == '+' || character == '?' || character == '{';
 }
 
-// The leading letters, digits and underscores of `pattern`, which every key it
-// matches begins with; a quantifier after the last one makes that one
-// optional. An alternation anywhere may offer keys without them: no prefix.
-std::string literalPrefixOf(const std::string& pattern) {
-    if (pattern.find('|') != std::string::npos) {
-        return std::string();
+// The length of the leading letters, digits and underscores of `pattern`,
+// which every key it matches begins with; a quantifier after the last one
+// makes that one optional. An alternation anywhere may offer keys without
+// them: no prefix.
+std::size_t literalPrefixLength(const std::string& pattern) {
+    const char* const text = pattern.data();
+    const std::size_t size = pattern.size();
+    if (std::memchr(text, '|', size) != nullptr) {
+        return 0;
     }
     std::size_t length = 0;
-    while (length < pattern.size() && isPlainLiteral(pattern[length])) {
+    while (length < size && isPlainLiteral(text[length])) {
         ++length;
     }
-    if (length > 0 && length < pattern.size() && isQuantifier(pattern[length])) {
+    if (length > 0 && length < size && isQuantifier(text[length])) {
         --length;
     }
-    return pattern.substr(0, length);
+    return length;
+}
+
+// True when `pattern` is its literal prefix and ".*".
+bool prefixDecidesAlone(const std::string& pattern, std::size_t prefixLength) {
+    return pattern.size() == prefixLength + 2 && pattern[prefixLength] == '.' && pattern[prefixLength + 1] == '*';
+}
+
+// The ctype facet of `locale`. use_facet finds a facet by a dynamic_cast,
+// and nearly every description is made under the same global locale, so the
+// facets of the first few locales seen are kept, each with its locale, and
+// so alive, for the whole run. Equal locales (one, a copy of it, or one of
+// the same name) fold alike.
+const std::ctype<char>& ctypeFacetOf(const std::locale& locale) {
+    struct Seen {
+        std::locale locale;
+        const std::ctype<char>* facet;
+        const Seen* earlier;
+    };
+    constexpr int keptAtMost = 8;
+    static std::atomic<const Seen*> latest{nullptr};
+    static std::atomic<int> kept{0};
+    for (const Seen* seen = latest.load(std::memory_order_acquire); seen != nullptr; seen = seen->earlier) {
+        if (seen->locale == locale) {
+            return *seen->facet;
+        }
+    }
+    const auto& facet = std::use_facet<std::ctype<char>>(locale);
+    if (kept.load(std::memory_order_relaxed) < keptAtMost &&
+        kept.fetch_add(1, std::memory_order_relaxed) < keptAtMost) {
+        // Never deleted: a check may read the facet of any description until the end of the run.
+        auto* seen = new (std::nothrow) Seen{locale, &facet, latest.load(std::memory_order_relaxed)};
+        if (seen != nullptr) {
+            while (!latest.compare_exchange_weak(seen->earlier, seen, std::memory_order_release,
+                                                 std::memory_order_relaxed)) {
+            }
+        }
+    }
+    return facet;
 }
 
 // Compares as the compiled pattern's literals do: both sides lower-cased with
@@ -92,6 +148,9 @@ bool beginsWith(const std::string& key, const std::string& prefix, const std::ct
 }  // namespace
 
 struct RegexPluginServiceDescription::SharedPattern {
+    // Provided, so that making one does not first zero the room of the pattern.
+    SharedPattern() {}
+
     std::once_flag compiledOnDemand;
     std::optional<const detail::CompetencePattern> pattern;
 };
@@ -101,15 +160,15 @@ RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServic
                                                              const std::string& regex,
                                                              const std::string& systemCheckInfo)
     : type(type),
-      literalPrefix(literalPrefixOf(regex)),
+      literalPrefix(regex, 0, literalPrefixLength(regex)),
       serviceFactoryName(serviceFactoryName),
       regex(regex),
       compiledRegex(std::make_shared<SharedPattern>()),
       systemCheckInfo(systemCheckInfo) {
     // The pattern compiles with the case folding of patternLocale, the global
     // locale at construction, whenever it is compiled.
-    caseFolding = &std::use_facet<std::ctype<char>>(patternLocale);
-    prefixDecides = regex.size() == literalPrefix.size() + 2 && regex.compare(literalPrefix.size(), 2, ".*") == 0;
+    caseFolding = &ctypeFacetOf(patternLocale);
+    prefixDecides = prefixDecidesAlone(regex, literalPrefix.size());
     if (!prefixDecides) {
         compiledRegex->pattern.emplace(regex, patternLocale);
     }

@@ -53,9 +53,10 @@ private:
     // The pattern is literalPrefix and ".*": a key that begins with the prefix is competent.
     bool prefixDecides = false;
     // What every competent key begins with, letters in any case, and the case
-    // folding the pattern was compiled with (patternLocale keeps it alive); a
-    // check of a key that does not begin with it needs no regex engine. Kept
-    // beside the type, so that a search touches one cache line per candidate.
+    // folding the pattern was compiled with (the facet of patternLocale or of
+    // an equal locale kept for the whole run); a check of a key that does not
+    // begin with it needs no regex engine. Kept beside the type, so that a
+    // search touches one cache line per candidate.
     std::string literalPrefix;
     const std::ctype<char>* caseFolding = nullptr;
     std::string serviceFactoryName;

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <locale>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +119,47 @@ TEST(CompetenceCheck, KeepsTheAnswerOfTheEngineForKeysUpToTheBound) {
             }
             EXPECT_EQ(description.checkCompetence(key), engineMatches(pattern, key)) << pattern << " / " << key;
         }
+    }
+}
+
+// Folds '-' as '_' and letters as the classic locale does.
+class DashAsUnderscore : public std::ctype<char> {
+protected:
+    char do_tolower(char character) const override {
+        return character == '-' ? '_' : std::ctype<char>::do_tolower(character);
+    }
+    const char* do_tolower(char* begin, const char* end) const override {
+        for (; begin != end; ++begin) {
+            *begin = do_tolower(*begin);
+        }
+        return end;
+    }
+};
+
+TEST(CompetenceCheck, FoldsAsTheGlobalLocaleDidWhenTheDescriptionWasMade) {
+    struct Made {
+        const char* locale;
+        std::unique_ptr<RegexPluginServiceDescription> decidedByPrefix;
+        std::unique_ptr<RegexPluginServiceDescription> matchedByEngine;
+    };
+    std::vector<Made> made;
+    const auto make = [&made](const char* locale) {
+        made.push_back({locale,
+                        std::make_unique<RegexPluginServiceDescription>(NAVU_SELECTLIST_SERVICE, "f", "ESt_.*", ""),
+                        std::make_unique<RegexPluginServiceDescription>(NAVU_SELECTLIST_SERVICE, "f", "ESt_\\d", "")});
+    };
+    make("classic");
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new DashAsUnderscore));
+    make("dash as underscore");
+    std::locale::global(previous);
+    make("classic again");
+
+    for (const Made& descriptions : made) {
+        const bool folds = descriptions.locale == std::string("dash as underscore");
+        EXPECT_EQ(descriptions.decidedByPrefix->checkCompetence("est-1"), folds) << descriptions.locale;
+        EXPECT_EQ(descriptions.matchedByEngine->checkCompetence("est-1"), folds) << descriptions.locale;
+        EXPECT_TRUE(descriptions.decidedByPrefix->checkCompetence("est_1")) << descriptions.locale;
+        EXPECT_TRUE(descriptions.matchedByEngine->checkCompetence("est_1")) << descriptions.locale;
     }
 }
 
