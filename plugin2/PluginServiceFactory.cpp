@@ -371,8 +371,12 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
                   [](ServiceMap::iterator left, ServiceMap::iterator right) { return left->first < right->first; });
     }
     for (const ServiceMap::iterator entry : entries) {
-        logMessage(NAVU_LOG_DEBUG, "PluginZerstoert, loesche Service \"",
-                   detail::serviceTypeName(entry->second->getType()), "\" aus Bibliothek: ", plugin->getName());
+        // Only the message reads the plugin's record and description: with
+        // its level disabled, forgetting touches the factory's memory alone.
+        if (detail::levelEnabled(NAVU_LOG_DEBUG)) {
+            logMessage(NAVU_LOG_DEBUG, "PluginZerstoert, loesche Service \"",
+                       detail::serviceTypeName(entry->second->getType()), "\" aus Bibliothek: ", plugin->getName());
+        }
         records->serviceMap.erase(entry);
         ++serviceMapChanges;
     }
