@@ -9,12 +9,14 @@
 
 #include "util/DataStringParser.h"
 #include "util/DataStringReader.h"
+#include "util/DataStringSeparators.h"
 #include "util/DataStringWriter.h"
 
 using navu::navuutil::common::DataStringMap;
 using navu::navuutil::common::DataStringReader;
 using navu::navuutil::common::DataStringToken;
 using navu::navuutil::common::DataStringWriter;
+using navu::navuutil::common::holdsDataStringSeparator;
 using navu::navuutil::common::parseDataString;
 
 namespace {
@@ -286,6 +288,26 @@ TEST(DataStringParser, ReadsBackWhatTheWriterWrote) {
 
     EXPECT_EQ(parseDataString(writer.getDataString()),
               (DataStringMap{{"alpha", {"x", "y"}}, {"empty", {}}, {"zeta", {"1"}}}));
+}
+
+TEST(DataStringSeparators, AreFoundAsEveryByteValueAtEveryPositionOfShortAndLongTexts) {
+    std::vector<std::string> misjudged;
+    for (std::size_t length = 1; length <= 24; ++length) {
+        for (std::size_t position = 0; position < length; ++position) {
+            for (int byte = 0; byte < 256; ++byte) {
+                std::string text(length, 'a');
+                text[position] = static_cast<char>(byte);
+                const bool separator = byte >= 0x1C && byte <= 0x1F;
+                if (holdsDataStringSeparator(text) != separator) {
+                    misjudged.push_back(std::to_string(length) + "/" + std::to_string(position) + "/" +
+                                        std::to_string(byte));
+                }
+            }
+        }
+    }
+    EXPECT_THAT(misjudged, ::testing::IsEmpty());
+    EXPECT_FALSE(holdsDataStringSeparator(""));
+    EXPECT_FALSE(holdsDataStringSeparator(std::string(17, '\x1b') + std::string(17, ' ') + std::string(17, '\x9c')));
 }
 
 }  // namespace
