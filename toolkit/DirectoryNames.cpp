@@ -28,11 +28,12 @@ std::size_t sharedBeginning(const std::vector<std::string_view>& names) {
     const std::string_view first = names.front();
     std::size_t length = first.size();
     for (const std::string_view name : names) {
-        std::size_t same = 0;
-        while (same < length && same < name.size() && name[same] == first[same]) {
-            ++same;
+        // As a rule the name has the whole beginning: one comparison of it.
+        if (name.substr(0, length) != first.substr(0, length)) {
+            const std::size_t most = std::min(length, name.size());
+            length = static_cast<std::size_t>(std::mismatch(name.begin(), name.begin() + most, first.begin()).first -
+                                              name.begin());
         }
-        length = same;
     }
     return length;
 }
@@ -45,9 +46,17 @@ struct SortKey {
 };
 
 std::uint64_t bytesAt(std::string_view name, std::size_t offset) {
+    const std::string_view part = name.substr(offset, 8);
     std::uint64_t bytes = 0;
-    for (std::size_t index = offset; index < offset + 8; ++index) {
-        bytes = (bytes << 8) | (index < name.size() ? static_cast<unsigned char>(name[index]) : 0U);
+    if (part.size() == 8) {
+        // A fixed count the compiler turns into one load.
+        for (std::size_t index = 0; index < 8; ++index) {
+            bytes = (bytes << 8) | static_cast<unsigned char>(part[index]);
+        }
+        return bytes;
+    }
+    for (std::size_t index = 0; index < 8; ++index) {
+        bytes = (bytes << 8) | (index < part.size() ? static_cast<unsigned char>(part[index]) : 0U);
     }
     return bytes;
 }

@@ -2,6 +2,7 @@
 // given what the platform counts as a separator.
 #include "toolkit/PathFunctions.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace navu::tools {
@@ -45,6 +46,14 @@ std::string concatPath(const std::string& dir, const std::string& name) {
 }
 
 std::string getOnlyFileNameOfFullFileName(const std::string& path) {
+#if defined(__GLIBC__)
+    // Every registration asks this of its library's path; glibc searches
+    // many bytes at a time for the one separator there is.
+    if constexpr (separator == '/') {
+        const void* last = ::memrchr(path.data(), '/', path.size());
+        return last == nullptr ? path : path.substr(static_cast<const char*>(last) - path.data() + 1);
+    }
+#endif
     for (std::string::size_type position = path.size(); position > 0; --position) {
         if (isSeparator(path[position - 1])) {
             return path.substr(position);

@@ -76,6 +76,7 @@ TEST(PathFunctionsTest, FileNameIsTheTextAfterTheLastSeparator) {
     const std::vector<PathCase> cases = {
         {"/home/navu/plugins2/checkOne.dll", "", "checkOne.dll"},
         {"checkOne.dll", "", "checkOne.dll"},
+        {"/checkOne.dll", "", "checkOne.dll"},
         {"/home/navu/", "", ""},
         {"", "", ""},
     };

@@ -671,7 +671,7 @@ ElfFileCheck::ElfFileCheck(const std::string& path)
     // Not blocking: a FIFO or device put in the library's place must not
     // stop the process in open, and a terminal must not become its own.
     : descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) {
-    struct stat status {};
+    struct stat status;  // filled by fstat, read only when it succeeded
     if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
         return;
     }
