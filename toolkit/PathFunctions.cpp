@@ -30,14 +30,13 @@ std::string getFullFileName(const std::string& dir, const std::string& name) {
     while (nameStart < name.size() && isSeparator(name[nameStart])) {
         ++nameStart;
     }
-    // Sized once: the walk of a plugin tree joins a path for every file it lists.
-    std::string result;
-    result.reserve(dirEnd + 1 + (name.size() - nameStart));
-    result.append(dir, 0, dirEnd);
-    if (!isSeparator(result.back())) {
-        result += separator;
-    }
-    result.append(name, nameStart, std::string::npos);
+    const bool joinedBySeparator = !isSeparator(dir[dirEnd - 1]);
+    const std::string::size_type nameLength = name.size() - nameStart;
+    // Made of separators, with the directory and the name copied over them:
+    // sized once, since the walk of a plugin tree joins a path for every file.
+    std::string result(dirEnd + (joinedBySeparator ? 1 : 0) + nameLength, separator);
+    std::memcpy(result.data(), dir.data(), dirEnd);
+    std::memcpy(result.data() + result.size() - nameLength, name.data() + nameStart, nameLength);
     return result;
 }
 

@@ -31,6 +31,8 @@ TEST(PathFunctionsTest, JoinsWithExactlyOneSeparator) {
         {"/", "plugins2", "/plugins2"},
         {"//", "plugins2", "/plugins2"},
         {"", "check.dll", "check.dll"},
+        {"/home/navu", "", "/home/navu/"},
+        {"/home/navu", "//", "/home/navu/"},
     };
     for (const PathCase& join : cases) {
         SCOPED_TRACE(join.first + " + " + join.second);
