@@ -21,7 +21,7 @@ namespace {
 
 // Whether `name` from `offset` on, lower-cased byte by byte as toLower does,
 // begins with `lowered`.
-bool continuesLowered(std::string_view name, std::size_t offset, const std::string& lowered) {
+bool continuesLowered(std::string_view name, std::size_t offset, std::string_view lowered) {
     if (offset > name.size() || name.size() - offset < lowered.size()) {
         return false;
     }
@@ -43,8 +43,8 @@ bool continuesLowered(std::string_view name, std::size_t offset, const std::stri
 // with no lower-cased copy made.
 PluginFileKind pluginFileKind(std::string_view fileName) {
     static const std::string& commonDataLowerFileName = *new std::string(navu::util::toLower(commonDataFileName()));
-    static const std::string& prefix = *new std::string("check");
-    static const std::string& suffix = *new std::string(".dll");
+    constexpr std::string_view prefix = "check";
+    constexpr std::string_view suffix = ".dll";
     if (fileName.size() == commonDataLowerFileName.size() && continuesLowered(fileName, 0, commonDataLowerFileName)) {
         return PluginFileKind::commonData;
     }
