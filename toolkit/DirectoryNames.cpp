@@ -65,7 +65,7 @@ std::uint64_t bytesAt(std::string_view name, std::size_t offset) {
 // result the same everywhere. The names of a directory tend to share long
 // beginnings ("checkreg0001.dll", "checkreg0002.dll"): they are ordered by
 // the eight bytes behind the beginning they all share, compared as numbers,
-// and only names equal in those by all their bytes. A number is never
+// and only names of equal numbers then by all their bytes. A number is never
 // greater for a name that comes first in byte order, so the order is the same.
 std::vector<std::string_view> sortedNames(const std::string& text,
                                           const std::vector<detail::DirectoryListing::Name>& names) {
@@ -80,9 +80,19 @@ std::vector<std::string_view> sortedNames(const std::string& text,
     for (const std::string_view view : views) {
         keys.push_back(SortKey{bytesAt(view, shared), view});
     }
-    std::sort(keys.begin(), keys.end(), [](const SortKey& first, const SortKey& second) {
-        return first.bytes != second.bytes ? first.bytes < second.bytes : first.name < second.name;
-    });
+    std::sort(keys.begin(), keys.end(),
+              [](const SortKey& first, const SortKey& second) { return first.bytes < second.bytes; });
+    for (auto run = keys.begin(); run != keys.end();) {
+        auto runEnd = run + 1;
+        while (runEnd != keys.end() && runEnd->bytes == run->bytes) {
+            ++runEnd;
+        }
+        if (runEnd - run > 1) {
+            std::sort(run, runEnd,
+                      [](const SortKey& first, const SortKey& second) { return first.name < second.name; });
+        }
+        run = runEnd;
+    }
     for (std::size_t index = 0; index < keys.size(); ++index) {
         views[index] = keys[index].name;
     }

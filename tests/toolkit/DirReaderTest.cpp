@@ -130,24 +130,29 @@ TYPED_TEST(DirReaderTreeTest, ListsFilesAndDirectoriesInByteOrder) {
 TYPED_TEST(DirReaderTreeTest, SortsNamesWithLongCommonBeginningsInByteOrder) {
     // Names that are beginnings of others, that part only far behind their
     // common beginning, and one with a byte above 127.
-    const Names sorted = {"check",
-                          "check.dll",
-                          "checkZ",
-                          "checkreg0001-long-tail-a.dll",
-                          "checkreg0001-long-tail-b.dll",
-                          "checkreg0001.dll",
-                          "checkreg0001.dll.bak",
-                          "checkreg00010.dll",
-                          "checkreg0010.dll",
-                          "check" + umlautName};
+    const std::vector<std::string> sorted = {"check",
+                                             "check.dll",
+                                             "checkZ",
+                                             "checkreg0001-long-tail-a.dll",
+                                             "checkreg0001-long-tail-b.dll",
+                                             "checkreg0001-long-tail-c.dll",
+                                             "checkreg0001-long-tail-d.dll",
+                                             "checkreg0001-long-tail-e.dll",
+                                             "checkreg0001.dll",
+                                             "checkreg0001.dll.bak",
+                                             "checkreg00010.dll",
+                                             "checkreg0010.dll",
+                                             "check" + umlautName};
+    // Created in a scrambled order, as some file systems list in the order of creation.
     const fs::path directory = this->tree.path() / "sub" / "inner";
-    for (auto name = sorted.rbegin(); name != sorted.rend(); ++name) {
-        createFile(directory / fs::u8path(*name == sorted.back() ? "check\xC3\xA4rger" : *name));
+    for (std::size_t step = 0; step < sorted.size(); ++step) {
+        const std::size_t index = step * 7 % sorted.size();
+        createFile(directory / fs::u8path(index == sorted.size() - 1 ? "check\xC3\xA4rger" : sorted[index]));
     }
 
     const TypeParam reader(directory.string());
 
-    EXPECT_EQ(sorted, namesOf(reader.getFiles()));
+    EXPECT_EQ(Names(sorted.begin(), sorted.end()), namesOf(reader.getFiles()));
 }
 
 TYPED_TEST(DirReaderTreeTest, IdentifiesADirectoryHoweverItIsNamed) {
