@@ -69,7 +69,7 @@ void teardown(benchmark::State& state, Teardown kind, int plugins) {
 [[maybe_unused]] const bool benchmarksRegistered = [] {
     for (const auto& [kind, kindName] :
          {std::pair{Teardown::reset, "reset"}, std::pair{Teardown::homeDirectoryChange, "home_directory_change"}}) {
-        for (const auto& [plugins, iterations] : {std::pair{50, 60}, std::pair{500, 16}, std::pair{5000, 4}}) {
+        for (const auto& [plugins, iterations] : {std::pair{50, 60}, std::pair{500, 16}, std::pair{5000, 8}}) {
             const std::string name = "teardown/" + std::string(kindName) + "_" + std::to_string(plugins);
             benchmark::RegisterBenchmark(name.c_str(), teardown, kind, plugins)
                 ->Iterations(iterations)
