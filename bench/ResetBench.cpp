@@ -4,7 +4,7 @@
 // common-data plugin) and a change of the home directory (destroy, derive the
 // search path from the settings, register from there). Both managers run in
 // every iteration, taking turns at going first; registering them again
-// between iterations is not timed.
+// between iterations, also in turns, is not timed.
 
 #include <string>
 #include <utility>
@@ -52,11 +52,17 @@ void teardown(benchmark::State& state, Teardown kind, int plugins) {
         return manager.getNumberOfPlugins(navu::plugin2::PluginManager::REGISTERED_PLUGINS) == 0;
     };
     bool ready = true;
+    // The manager registering second finds the heap as the first left it,
+    // so the two take turns at that too.
+    bool observedRegistersFirst = true;
     runPaired(
         state,
         [&] {
-            ready = ready && noneRegistered(observed) && noneRegistered(unobserved) && registerAll(observed) &&
-                    registerAll(unobserved);
+            BenchManager& first = observedRegistersFirst ? observed : unobserved;
+            BenchManager& second = observedRegistersFirst ? unobserved : observed;
+            observedRegistersFirst = !observedRegistersFirst;
+            ready = ready && noneRegistered(observed) && noneRegistered(unobserved) && registerAll(first) &&
+                    registerAll(second);
         },
         [&] { return ready && tearDown(observed); }, [&] { return ready && tearDown(unobserved); });
     if (ready && (!noneRegistered(observed) || !noneRegistered(unobserved))) {
