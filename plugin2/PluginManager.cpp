@@ -343,7 +343,9 @@ void addPluginFiles(std::list<PluginEntry>& registry, const DirectoryVisit& dire
         if (kind == PluginFileKind::none) {
             continue;
         }
-        fileName.assign(name);
+        // Emptied and appended to: the buffer stays, with less work than an assign.
+        fileName.clear();
+        fileName.append(name);
         std::string fullFileName = navu::tools::getFullFileName(directory.path, fileName);
         if (kind == PluginFileKind::unlistable) {
             logMessage(NAVU_LOG_WARNING, "navu::plugin2::PluginManager::searchPluginsRecursively",
