@@ -22,6 +22,15 @@ public:
         std::size_t length;
     };
 
+    // Room for a directory of a few dozen entries from the start: a walk
+    // reads hundreds of such directories, and growing step by step would
+    // reallocate each list several times in every one of them.
+    DirectoryListing() {
+        names.reserve(1024);
+        files.reserve(32);
+        directories.reserve(8);
+    }
+
     void addFile(std::string_view name) { files.push_back(add(name)); }
     void addDirectory(std::string_view name) { directories.push_back(add(name)); }
     // An entry whose name the narrow strings cannot hold, written with
