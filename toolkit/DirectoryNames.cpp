@@ -46,6 +46,9 @@ struct SortKey {
 };
 
 std::uint64_t bytesAt(std::string_view name, std::size_t offset) {
+    if (offset >= name.size()) {
+        return 0;
+    }
     const std::string_view part = name.substr(offset, 8);
     std::uint64_t bytes = 0;
     if (part.size() == 8) {
@@ -61,12 +64,36 @@ std::uint64_t bytesAt(std::string_view name, std::size_t offset) {
     return bytes;
 }
 
+using SortKeys = std::vector<SortKey>::iterator;
+
+// Orders the keys from `first` to `last`, whose names agree in their first
+// `offset` bytes, in byte order: by the eight bytes behind these, compared as
+// numbers, and names of equal numbers by the eight bytes behind those in turn.
+// A number is never greater for a name that comes first in byte order.
+void sortFrom(SortKeys first, SortKeys last, std::size_t offset) {
+    for (SortKeys key = first; key != last; ++key) {
+        key->bytes = bytesAt(key->name, offset);
+    }
+    std::sort(first, last, [](const SortKey& one, const SortKey& other) { return one.bytes < other.bytes; });
+    const std::size_t nextOffset = offset + 8;
+    for (SortKeys run = first; run != last;) {
+        SortKeys runEnd = run + 1;
+        bool goesOn = run->name.size() > nextOffset;
+        while (runEnd != last && runEnd->bytes == run->bytes) {
+            goesOn = goesOn || runEnd->name.size() > nextOffset;
+            ++runEnd;
+        }
+        // Names hold no byte of value 0: names of a run that all end here are one name.
+        if (runEnd - run > 1 && goesOn) {
+            sortFrom(run, runEnd, nextOffset);
+        }
+        run = runEnd;
+    }
+}
+
 // The file system's own order differs between systems; byte order makes the
 // result the same everywhere. The names of a directory tend to share long
-// beginnings ("checkreg0001.dll", "checkreg0002.dll"): they are ordered by
-// the eight bytes behind the beginning they all share, compared as numbers,
-// and only names of equal numbers then by all their bytes. A number is never
-// greater for a name that comes first in byte order, so the order is the same.
+// beginnings ("checkreg0001.dll", "checkreg0002.dll"), which the sort skips.
 std::vector<std::string_view> sortedNames(const std::string& text,
                                           const std::vector<detail::DirectoryListing::Name>& names) {
     std::vector<std::string_view> views;
@@ -74,25 +101,12 @@ std::vector<std::string_view> sortedNames(const std::string& text,
     for (const detail::DirectoryListing::Name& name : names) {
         views.emplace_back(text.data() + name.offset, name.length);
     }
-    const std::size_t shared = sharedBeginning(views);
     std::vector<SortKey> keys;
     keys.reserve(views.size());
     for (const std::string_view view : views) {
-        keys.push_back(SortKey{bytesAt(view, shared), view});
+        keys.push_back(SortKey{0, view});
     }
-    std::sort(keys.begin(), keys.end(),
-              [](const SortKey& first, const SortKey& second) { return first.bytes < second.bytes; });
-    for (auto run = keys.begin(); run != keys.end();) {
-        auto runEnd = run + 1;
-        while (runEnd != keys.end() && runEnd->bytes == run->bytes) {
-            ++runEnd;
-        }
-        if (runEnd - run > 1) {
-            std::sort(run, runEnd,
-                      [](const SortKey& first, const SortKey& second) { return first.name < second.name; });
-        }
-        run = runEnd;
-    }
+    sortFrom(keys.begin(), keys.end(), sharedBeginning(views));
     for (std::size_t index = 0; index < keys.size(); ++index) {
         views[index] = keys[index].name;
     }
