@@ -1,6 +1,5 @@
 #include "plugin2/detail/EntriesByPlugin.h"
 
-#include <cstdint>
 #include <utility>
 
 namespace navu::plugin2::detail {
@@ -14,25 +13,52 @@ std::size_t EntriesByPlugin::homeOf(const PluginV2* plugin) const {
     return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(plugin) * spread) >> homeShift);
 }
 
-void EntriesByPlugin::add(const PluginV2* plugin, ServiceMap::iterator entry) {
-    if ((used + 1) * 2 > slots.size()) {
-        grow();
-    }
+std::size_t EntriesByPlugin::find(const PluginV2* plugin) const {
     std::size_t index = homeOf(plugin);
-    while (slots[index].plugin != nullptr) {
+    while (slots[index].plugin != nullptr && slots[index].plugin != plugin) {
         index = next(index);
     }
-    slots[index] = Slot{plugin, entry};
-    ++used;
+    return index;
+}
+
+void EntriesByPlugin::add(const PluginV2* plugin, ServiceMap::iterator entry) {
+    if ((usedSlots + 1) * 2 > slots.size()) {
+        growSlots();
+    }
+    Slot& slot = slots[find(plugin)];
+    if (slot.plugin == nullptr) {
+        slot = Slot{plugin, entry, noLink};
+        ++usedSlots;
+        return;
+    }
+    slot.further = newLink(entry, slot.further);
 }
 
 void EntriesByPlugin::remove(const PluginV2* plugin, ServiceMap::iterator entry) {
     if (slots.empty()) {
         return;
     }
-    for (std::size_t index = homeOf(plugin); slots[index].plugin != nullptr; index = next(index)) {
-        if (slots[index].plugin == plugin && slots[index].entry == entry) {
+    const std::size_t index = find(plugin);
+    Slot& slot = slots[index];
+    if (slot.plugin == nullptr) {
+        return;
+    }
+    if (slot.entry == entry) {
+        if (slot.further == noLink) {
             freeSlot(index);
+            return;
+        }
+        const std::uint32_t first = slot.further;
+        slot.entry = links[first].entry;
+        slot.further = links[first].next;
+        freeLink(first);
+        return;
+    }
+    for (std::uint32_t* link = &slot.further; *link != noLink; link = &links[*link].next) {
+        if (links[*link].entry == entry) {
+            const std::uint32_t found = *link;
+            *link = links[found].next;
+            freeLink(found);
             return;
         }
     }
@@ -43,22 +69,26 @@ void EntriesByPlugin::takeEntriesOf(const PluginV2* plugin,
     if (slots.empty()) {
         return;
     }
-    std::size_t index = homeOf(plugin);
-    while (slots[index].plugin != nullptr) {
-        if (slots[index].plugin == plugin) {
-            entries.push_back(slots[index].entry);
-            // Freeing moves a later slot of the run here, which is looked at next.
-            freeSlot(index);
-        } else {
-            index = next(index);
-        }
+    const std::size_t index = find(plugin);
+    if (slots[index].plugin == nullptr) {
+        return;
     }
+    entries.push_back(slots[index].entry);
+    for (std::uint32_t link = slots[index].further; link != noLink;) {
+        entries.push_back(links[link].entry);
+        const std::uint32_t following = links[link].next;
+        freeLink(link);
+        link = following;
+    }
+    freeSlot(index);
 }
 
 void EntriesByPlugin::clear() {
     std::vector<Slot>().swap(slots);
-    used = 0;
+    usedSlots = 0;
     homeShift = 0;
+    std::vector<Link>().swap(links);
+    firstFreeLink = noLink;
 }
 
 void EntriesByPlugin::freeSlot(std::size_t index) {
@@ -75,22 +105,37 @@ void EntriesByPlugin::freeSlot(std::size_t index) {
         }
     }
     slots[hole] = Slot{};
-    --used;
+    --usedSlots;
 }
 
-void EntriesByPlugin::grow() {
-    const std::size_t size = slots.empty() ? minimumSize : slots.size() * 2;
+void EntriesByPlugin::growSlots() {
+    const std::size_t size = slots.empty() ? minimumSlots : slots.size() * 2;
     std::vector<Slot> previous = std::exchange(slots, std::vector<Slot>(size));
     homeShift = sizeof(std::uintptr_t) * 8;
     for (std::size_t bits = size; bits > 1; bits >>= 1) {
         --homeShift;
     }
-    used = 0;
     for (const Slot& slot : previous) {
         if (slot.plugin != nullptr) {
-            add(slot.plugin, slot.entry);
+            slots[find(slot.plugin)] = slot;
         }
     }
+}
+
+std::uint32_t EntriesByPlugin::newLink(ServiceMap::iterator entry, std::uint32_t next) {
+    if (firstFreeLink != noLink) {
+        const std::uint32_t link = firstFreeLink;
+        firstFreeLink = links[link].next;
+        links[link] = Link{entry, next};
+        return link;
+    }
+    links.push_back(Link{entry, next});
+    return static_cast<std::uint32_t>(links.size() - 1);
+}
+
+void EntriesByPlugin::freeLink(std::uint32_t link) {
+    links[link].next = firstFreeLink;
+    firstFreeLink = link;
 }
 
 }  // namespace navu::plugin2::detail

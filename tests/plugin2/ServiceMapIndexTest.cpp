@@ -51,14 +51,14 @@ TEST(ServiceMapKey, OrdersAndFindsKeysAsTheirTextWhetherHeldInlineOrNot) {
 // Plugins with one or several entries, added, removed and taken in a
 // shuffled order, as registrations, replaced duplicates and destroyed plugins
 // do: the index always answers as a multimap of the same entries. A few
-// entries keep the index at its smallest size, where runs of slots wrap
-// around its end; many make it grow.
+// plugins keep the index at its smallest size, where runs of slots wrap
+// around its end; many make it grow; one plugin may hold thousands.
 TEST(EntriesByPlugin, AnswersAsAMultimapThroughAnyOrderOfAddingRemovingAndTaking) {
     struct Shape {
         int plugins;
         int entries;
     };
-    for (const Shape shape : {Shape{4, 7}, Shape{6, 8}, Shape{1000, 4000}}) {
+    for (const Shape shape : {Shape{4, 7}, Shape{6, 8}, Shape{3, 60}, Shape{1, 3000}, Shape{1000, 4000}}) {
         SCOPED_TRACE(std::to_string(shape.plugins) + " plugins, " + std::to_string(shape.entries) + " entries");
         ServiceMap serviceMap;
         std::vector<ServiceMap::iterator> entries;
@@ -101,17 +101,15 @@ TEST(EntriesByPlugin, AnswersAsAMultimapThroughAnyOrderOfAddingRemovingAndTaking
                 index.add(plugin, entries[entry]);
                 model.emplace(plugin, entries[entry]);
                 if (random() % 7 == 0) {
-                    // A duplicate key handed to another plugin.
+                    // A duplicate key handed to another plugin: any entry, a
+                    // plugin's first as well as one added later.
+                    auto moved = std::next(model.begin(), static_cast<long>(random() % model.size()));
+                    const ServiceMap::iterator movedEntry = moved->second;
                     const PluginV2* other = anyPlugin();
-                    index.remove(plugin, entries[entry]);
-                    index.add(other, entries[entry]);
-                    for (auto position = model.begin(); position != model.end(); ++position) {
-                        if (position->first == plugin && position->second == entries[entry]) {
-                            model.erase(position);
-                            break;
-                        }
-                    }
-                    model.emplace(other, entries[entry]);
+                    index.remove(moved->first, movedEntry);
+                    model.erase(moved);
+                    index.add(other, movedEntry);
+                    model.emplace(other, movedEntry);
                 }
                 if (random() % 5 == 0) {
                     takeAndCompare(anyPlugin());
@@ -124,7 +122,7 @@ TEST(EntriesByPlugin, AnswersAsAMultimapThroughAnyOrderOfAddingRemovingAndTaking
                 takeAndCompare(plugin);
             }
             ASSERT_TRUE(model.empty());
-            if (shape.plugins > 100 && round == 2) {
+            if (shape.entries > 100 && round == 2) {
                 break;
             }
         }
