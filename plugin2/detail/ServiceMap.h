@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory_resource>
 
 #include "plugin2/detail/ServiceMapKey.h"
 
@@ -13,6 +14,6 @@ namespace navu::plugin2::detail {
 
 // The descriptions the service factory recorded, by map key; a search walks
 // a type's descriptions in key order. Looked up by the key's text.
-using ServiceMap = std::map<ServiceMapKey, RegexPluginServiceDescription*, std::less<>>;
+using ServiceMap = std::pmr::map<ServiceMapKey, RegexPluginServiceDescription*, std::less<>>;
 
 }  // namespace navu::plugin2::detail

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include "plugin2/detail/EntriesByPlugin.h"
+#include "plugin2/detail/NodeMemory.h"
 #include "plugin2/detail/ServiceMap.h"
 
 namespace {
@@ -127,6 +129,33 @@ TEST(EntriesByPlugin, AnswersAsAMultimapThroughAnyOrderOfAddingRemovingAndTaking
             }
         }
     }
+}
+
+// Nodes given back are taken again before any new memory, so forgetting and
+// recording thousands of entries hands the heap nothing; a request of another
+// size is served as the heap would serve it.
+TEST(NodeMemory, ServesTheNodesOfAMapAgainFromTheBlocksItGaveBack) {
+    detail::NodeMemory memory;
+    ServiceMap serviceMap(&memory);
+    const auto recordAll = [&serviceMap] {
+        std::set<const void*> nodes;
+        for (int entry = 0; entry < 1000; ++entry) {
+            const auto position = serviceMap
+                                      .emplace(std::piecewise_construct, std::forward_as_tuple(std::to_string(entry)),
+                                               std::forward_as_tuple(nullptr))
+                                      .first;
+            nodes.insert(&*position);
+        }
+        return nodes;
+    };
+    const std::set<const void*> first = recordAll();
+    serviceMap.clear();
+    const std::set<const void*> second = recordAll();
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(serviceMap.size(), 1000u);
+
+    std::pmr::vector<char> otherSize(5000, 'x', &memory);
+    EXPECT_EQ(std::count(otherSize.begin(), otherSize.end(), 'x'), 5000);
 }
 
 }  // namespace
