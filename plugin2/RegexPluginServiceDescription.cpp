@@ -1,10 +1,8 @@
 #include "plugin2/RegexPluginServiceDescription.h"
 
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <mutex>
-#include <new>
 #include <optional>
 
 #include <boost/xpressive/xpressive_dynamic.hpp>
@@ -13,6 +11,7 @@
 #include "plugin2/detail/CompetencePattern.h"
 #include "plugin2/detail/DescriptionPrefix.h"
 #include "plugin2/detail/FunctionTrace.h"
+#include "plugin2/detail/LowerCaseTable.h"
 
 namespace navu::plugin2 {
 
@@ -63,39 +62,6 @@ std::size_t literalPrefixLength(const std::string& pattern) {
 // True when `pattern` is its literal prefix and ".*".
 bool prefixDecidesAlone(const std::string& pattern, std::size_t prefixLength) {
     return pattern.size() == prefixLength + 2 && pattern[prefixLength] == '.' && pattern[prefixLength + 1] == '*';
-}
-
-// The ctype facet of `locale`. use_facet finds a facet by a dynamic_cast,
-// and nearly every description is made under the same global locale, so the
-// facets of the first few locales seen are kept, each with its locale, and
-// so alive, for the whole run. Equal locales (one, a copy of it, or one of
-// the same name) fold alike.
-const std::ctype<char>& ctypeFacetOf(const std::locale& locale) {
-    struct Seen {
-        std::locale locale;
-        const std::ctype<char>* facet;
-        const Seen* earlier;
-    };
-    constexpr int keptAtMost = 8;
-    static std::atomic<const Seen*> latest{nullptr};
-    static std::atomic<int> kept{0};
-    for (const Seen* seen = latest.load(std::memory_order_acquire); seen != nullptr; seen = seen->earlier) {
-        if (seen->locale == locale) {
-            return *seen->facet;
-        }
-    }
-    const auto& facet = std::use_facet<std::ctype<char>>(locale);
-    if (kept.load(std::memory_order_relaxed) < keptAtMost &&
-        kept.fetch_add(1, std::memory_order_relaxed) < keptAtMost) {
-        // Never deleted: a check may read the facet of any description until the end of the run.
-        auto* seen = new (std::nothrow) Seen{locale, &facet, latest.load(std::memory_order_relaxed)};
-        if (seen != nullptr) {
-            while (!latest.compare_exchange_weak(seen->earlier, seen, std::memory_order_release,
-                                                 std::memory_order_relaxed)) {
-            }
-        }
-    }
-    return facet;
 }
 
 // Compares as the compiled pattern's literals do: both sides lower-cased with
@@ -167,7 +133,7 @@ RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServic
       systemCheckInfo(systemCheckInfo) {
     // The pattern compiles with the case folding of patternLocale, the global
     // locale at construction, whenever it is compiled.
-    caseFolding = &ctypeFacetOf(patternLocale);
+    caseFolding = &detail::ctypeFacetOf(patternLocale);
     prefixDecides = prefixDecidesAlone(regex, literalPrefix.size());
     if (!prefixDecides) {
         compiledRegex->pattern.emplace(regex, patternLocale);

@@ -11,10 +11,13 @@ namespace navu::plugin2::detail {
 struct LowerCaseTable {
     std::array<unsigned char, 256> lower;
 
-    char operator()(char character) const {
-        return static_cast<char>(lower[static_cast<unsigned char>(character)]);
-    }
+    char operator()(char character) const { return static_cast<char>(lower[static_cast<unsigned char>(character)]); }
 };
+
+// The ctype facet of `locale`, as use_facet finds it. It lives as long as
+// `locale` does; those of the first few locales asked for are kept, and found
+// again without a search, for the whole run. Safe on several threads at once.
+const std::ctype<char>& ctypeFacetOf(const std::locale& locale);
 
 // The table of the ctype facet of `locale`, made at the facet's first use and
 // kept, with the facet, for the whole run; one table per facet, so that equal
