@@ -1,9 +1,15 @@
 // Registration of N plugins on a fresh registry through the real plugin
 // manager, with the service factory recording their descriptions, against a
 // raw loop that loads, initialises and unloads the same files. Both run in
-// every iteration, taking turns at going first.
+// every iteration, taking turns at going first. A second raw loop also lists
+// the directory and makes the system calls of the library's file check, so
+// that the table shows what the library's own code costs beside them.
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <list>
@@ -47,18 +53,35 @@ Function symbolOf(void* handle, const char* name) {
     return function;
 }
 
-// dlopen, both entry points, dlclose: what any host must do per plugin.
+// What the raw loop does besides loading.
+enum class RawWork {
+    // dlopen, both entry points, dlclose: what any host must do per plugin.
+    loadOnly,
+    // Also reads the directory once, and opens each file without blocking,
+    // fstats it, reads its first 16 KiB and closes it after the dlopen, as
+    // the library's file check does; the check's parse is left out.
+    listCheckCallsAndLoad,
+};
+
 class RawLoop {
 public:
-    explicit RawLoop(const std::string& directory) : files(BenchWorkspace::filesIn(directory)) {
+    RawLoop(const std::string& directory, RawWork work)
+        : directory(directory), work(work), files(BenchWorkspace::filesIn(directory)) {
         for (const std::string& file : files) {
             fileNames.push_back(navu::tools::getOnlyFileNameOfFullFileName(file));
         }
     }
 
     bool operator()() const {
+        if (work == RawWork::listCheckCallsAndLoad && !listDirectory()) {
+            return false;
+        }
         for (std::size_t index = 0; index < files.size(); ++index) {
+            const int descriptor = work == RawWork::listCheckCallsAndLoad ? openAndRead(files[index]) : -1;
             void* handle = ::dlopen(files[index].c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (descriptor >= 0) {
+                ::close(descriptor);
+            }
             if (handle == nullptr) {
                 return false;
             }
@@ -74,17 +97,40 @@ public:
     }
 
 private:
+    bool listDirectory() const {
+        DIR* listing = ::opendir(directory.c_str());
+        if (listing == nullptr) {
+            return false;
+        }
+        while (const dirent* entry = ::readdir(listing)) {
+            benchmark::DoNotOptimize(entry);
+        }
+        return ::closedir(listing) == 0;
+    }
+
+    static int openAndRead(const std::string& file) {
+        const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat status;
+        if (descriptor >= 0 && ::fstat(descriptor, &status) == 0) {
+            static unsigned char start[16384];
+            benchmark::DoNotOptimize(::pread(descriptor, start, sizeof start, 0));
+        }
+        return descriptor;
+    }
+
+    std::string directory;
+    RawWork work;
     std::vector<std::string> files;
     std::vector<std::string> fileNames;
 };
 
-void registration(benchmark::State& state, PluginShape shape, int count) {
+void registration(benchmark::State& state, PluginShape shape, int count, RawWork rawWork) {
     // The factory's own services would lengthen every walk of its map.
     FactoryServices::recordNothing();
     const std::string& directory = BenchWorkspace::instance().pluginCopies(shape.templateName, shape.stem, count);
     BenchManager manager(navu::plugin2::PluginServiceFactory::getInstance());
     manager.setPluginSearchPath(directory);
-    const RawLoop rawLoop(directory);
+    const RawLoop rawLoop(directory, rawWork);
     runPaired(
         state, [&manager] { manager.destroyPlugins(); }, [&manager] { return manager.registerPlugins(""); }, rawLoop);
     if (manager.getNumberOfPlugins(navu::plugin2::PluginManager::REGISTERED_PLUGINS) != static_cast<unsigned>(count)) {
@@ -93,10 +139,21 @@ void registration(benchmark::State& state, PluginShape shape, int count) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-BENCHMARK_CAPTURE(registration, one_service_50, oneService, 50)->Unit(benchmark::kMicrosecond)->UseManualTime();
-BENCHMARK_CAPTURE(registration, one_service_500, oneService, 500)->Unit(benchmark::kMicrosecond)->UseManualTime();
-BENCHMARK_CAPTURE(registration, one_service_5000, oneService, 5000)->Unit(benchmark::kMicrosecond)->UseManualTime();
-BENCHMARK_CAPTURE(registration, three_services_50, threeServices, 50)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK_CAPTURE(registration, one_service_50, oneService, 50, RawWork::loadOnly)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(registration, one_service_500, oneService, 500, RawWork::loadOnly)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(registration, one_service_5000, oneService, 5000, RawWork::loadOnly)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(registration, three_services_50, threeServices, 50, RawWork::loadOnly)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(registration, one_service_500_beside_check_calls, oneService, 500, RawWork::listCheckCallsAndLoad)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 std::function<std::string(const BenchResults&)> rawLoopBeside(const std::string& benchmark, int plugins) {
     return TargetSummary::perItemBeside(benchmark, plugins, "plugin", "raw loop");
@@ -114,7 +171,11 @@ std::function<std::string(const BenchResults&)> rawLoopBeside(const std::string&
                         TargetCheck::Bound::atMost, 1.10, rawLoopBeside("registration/one_service_5000", 5000)}) &&
     TargetSummary::add({"1 registration, 50 three-service plugins, per plugin vs raw loop",
                         TargetSummary::counter("registration/three_services_50", "ratio"), "x",
-                        TargetCheck::Bound::none, 0, rawLoopBeside("registration/three_services_50", 50)});
+                        TargetCheck::Bound::none, 0, rawLoopBeside("registration/three_services_50", 50)}) &&
+    TargetSummary::add({"1 registration, 500 one-service plugins, vs raw loop that lists and makes the check's calls",
+                        TargetSummary::counter("registration/one_service_500_beside_check_calls", "ratio"), "x",
+                        TargetCheck::Bound::none, 0,
+                        rawLoopBeside("registration/one_service_500_beside_check_calls", 500)});
 
 }  // namespace
 
