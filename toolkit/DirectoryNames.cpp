@@ -20,14 +20,22 @@ void logUnreadable(const std::string& dir, const std::string& reason) {
     }
 }
 
-// The length of the beginning all `names` share.
-std::size_t sharedBeginning(const std::vector<std::string_view>& names) {
-    if (names.empty()) {
+// A name and the eight bytes of it from one offset on, as one number in
+// which the first byte counts most; past the name's end a byte counts as 0.
+struct SortKey {
+    std::uint64_t bytes;
+    std::string_view name;
+};
+
+// The length of the beginning the names of all `keys` share.
+std::size_t sharedBeginning(const std::vector<SortKey>& keys) {
+    if (keys.empty()) {
         return 0;
     }
-    const std::string_view first = names.front();
+    const std::string_view first = keys.front().name;
     std::size_t length = first.size();
-    for (const std::string_view name : names) {
+    for (const SortKey& key : keys) {
+        const std::string_view name = key.name;
         // As a rule the name has the whole beginning: one comparison of it.
         if (name.substr(0, length) != first.substr(0, length)) {
             const std::size_t most = std::min(length, name.size());
@@ -37,13 +45,6 @@ std::size_t sharedBeginning(const std::vector<std::string_view>& names) {
     }
     return length;
 }
-
-// A name and the eight bytes of it from one offset on, as one number in
-// which the first byte counts most; past the name's end a byte counts as 0.
-struct SortKey {
-    std::uint64_t bytes;
-    std::string_view name;
-};
 
 std::uint64_t bytesAt(std::string_view name, std::size_t offset) {
     if (offset >= name.size()) {
@@ -96,19 +97,16 @@ void sortFrom(SortKeys first, SortKeys last, std::size_t offset) {
 // beginnings ("checkreg0001.dll", "checkreg0002.dll"), which the sort skips.
 std::vector<std::string_view> sortedNames(const std::string& text,
                                           const std::vector<detail::DirectoryListing::Name>& names) {
-    std::vector<std::string_view> views;
-    views.reserve(names.size());
-    for (const detail::DirectoryListing::Name& name : names) {
-        views.emplace_back(text.data() + name.offset, name.length);
-    }
     std::vector<SortKey> keys;
-    keys.reserve(views.size());
-    for (const std::string_view view : views) {
-        keys.push_back(SortKey{0, view});
+    keys.reserve(names.size());
+    for (const detail::DirectoryListing::Name& name : names) {
+        keys.push_back(SortKey{0, std::string_view(text.data() + name.offset, name.length)});
     }
-    sortFrom(keys.begin(), keys.end(), sharedBeginning(views));
-    for (std::size_t index = 0; index < keys.size(); ++index) {
-        views[index] = keys[index].name;
+    sortFrom(keys.begin(), keys.end(), sharedBeginning(keys));
+    std::vector<std::string_view> views;
+    views.reserve(keys.size());
+    for (const SortKey& key : keys) {
+        views.push_back(key.name);
     }
     return views;
 }
