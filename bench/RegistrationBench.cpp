@@ -139,21 +139,28 @@ void registration(benchmark::State& state, PluginShape shape, int count, RawWork
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-BENCHMARK_CAPTURE(registration, one_service_50, oneService, 50, RawWork::loadOnly)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
-BENCHMARK_CAPTURE(registration, one_service_500, oneService, 500, RawWork::loadOnly)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
-BENCHMARK_CAPTURE(registration, one_service_5000, oneService, 5000, RawWork::loadOnly)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
-BENCHMARK_CAPTURE(registration, three_services_50, threeServices, 50, RawWork::loadOnly)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
-BENCHMARK_CAPTURE(registration, one_service_500_beside_check_calls, oneService, 500, RawWork::listCheckCallsAndLoad)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
+[[maybe_unused]] const bool benchmarksRegistered = [] {
+    const struct {
+        const char* name;
+        PluginShape shape;
+        int plugins;
+        RawWork rawWork;
+    } cases[] = {
+        {"one_service_50", oneService, 50, RawWork::loadOnly},
+        {"one_service_500", oneService, 500, RawWork::loadOnly},
+        {"one_service_5000", oneService, 5000, RawWork::loadOnly},
+        {"three_services_50", threeServices, 50, RawWork::loadOnly},
+        {"one_service_500_beside_check_calls", oneService, 500, RawWork::listCheckCallsAndLoad},
+    };
+    for (const auto& registered : cases) {
+        const std::string name = std::string("registration/") + registered.name;
+        benchmark::RegisterBenchmark(name.c_str(), registration, registered.shape, registered.plugins,
+                                     registered.rawWork)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseManualTime();
+    }
+    return true;
+}();
 
 std::function<std::string(const BenchResults&)> rawLoopBeside(const std::string& benchmark, int plugins) {
     return TargetSummary::perItemBeside(benchmark, plugins, "plugin", "raw loop");
