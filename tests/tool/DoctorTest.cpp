@@ -145,7 +145,7 @@ TEST_F(BrokenPluginDirectory, DoctorTableShowsEveryPluginFileInRegistryOrderWith
     EXPECT_EQ(lines.at(table.size() + 4),
               "  warning      CommonData.dll                  is taken as the common-data plugin, but its library is "
               "unloaded after registration: only the exact name \"commonData.dll\" stays loaded");
-    EXPECT_EQ(lines.back(), "Result: 2 of 10 plugin files usable; 10 errors, 1 warning, 2 informations.");
+    EXPECT_EQ(lines.back(), "Result: 2 of 10 plugin files usable; 10 errors, 1 warning, 2 information notes.");
 }
 
 TEST(EmptyPluginDirectory, DoctorSaysWhatTheLibraryLooksForAndExitsWith1) {

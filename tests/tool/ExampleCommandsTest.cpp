@@ -1,5 +1,6 @@
-// The tool on the example plugins, as a new user runs it: list, inventory,
-// versions, resolve and doctor, each with the report it must print.
+// The tool on the example plugins, as a script or a new user runs it: the
+// JSON of the commands, the raw inventory, the home directory and the
+// library's log. Their terminal text is in ExampleGoldenTest.cpp.
 
 #include <filesystem>
 #include <string>
@@ -41,36 +42,6 @@ std::string inventoryBlock(const std::string& plugin, const std::string& type, c
     return block + "\x1c";
 }
 
-TEST_F(ExampleCommands, ListShowsEveryPluginInRegistryOrderWithItsServicesAndWhetherItIsLoaded) {
-    const ToolRun result = run({"list"});
-
-    EXPECT_EQ(result.out, "Plugin directory: " + pluginDir +
-                              "\n"
-                              "\n"
-                              "File                              Product version  File version  Services  Loaded\n"
-                              "commonData.dll                    23.2.0.0         2025.3.1.0    2         yes\n"
-                              "checkESt.dll                      23.1.0.0         2025.1.0.0    2         no\n"
-                              "checkUSt.dll                      22.4.0.0         2024.4.0.0    1         no\n"
-                              "updates/checkESt_2025_Update.dll  23.2.1.0         2025.6.0.0    1         no\n"
-                              "\n"
-                              "Only commonData.dll stays loaded after registration; the other libraries are loaded "
-                              "when a service of theirs is first used.\n");
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 0);
-}
-
-TEST_F(ExampleCommands, ListFiltersAreTheManagersFilters) {
-    const ToolRun loaded = run({"list", "--filter", "loaded"});
-    const ToolRun inUse = run({"list", "--filter", "in-use"});
-
-    EXPECT_EQ(loaded.out, "Plugin directory: " + pluginDir +
-                              "\n"
-                              "\n"
-                              "File            Product version  File version  Services  Loaded\n"
-                              "commonData.dll  23.2.0.0         2025.3.1.0    2         yes\n");
-    EXPECT_EQ(inUse.out, "Plugin directory: " + pluginDir + "\n\nNo plugins in use.\n");
-}
-
 TEST_F(ExampleCommands, ListAsJsonHoldsTheSameFactsKeyedByFile) {
     const ToolRun result = run({"list", "--json"});
 
@@ -104,55 +75,6 @@ TEST_F(ExampleCommands, HomeDirectoryMeansItsPlugins2Directory) {
     const std::string home = std::filesystem::path(pluginDir).parent_path().string();
 
     EXPECT_EQ(runTool({"--home", home, "list"}).out, run({"list"}).out);
-}
-
-TEST_F(ExampleCommands, InventoryShowsEachPluginsServicesAsATree) {
-    const ToolRun result = run({"inventory"});
-
-    EXPECT_EQ(result.out, "Plugin directory: " + pluginDir +
-                              "\n"
-                              "\n"
-                              "Plugin commonData.dll\n"
-                              "  Service FEHLERTEXT_SERVICE\n"
-                              "    Competence pattern: .*\n"
-                              "    System check information:\n"
-                              "      Quelle: commonData\n"
-                              "      Sprache: de\n"
-                              "  Service PROCESSINGINFO_SERVICE\n"
-                              "    Competence pattern: (ESt|USt)_20(24|25)_.*\n"
-                              "    System check information:\n"
-                              "      Jahre: 2024,2025\n"
-                              "      Verfahren: ElsterErklaerung\n"
-                              "\n"
-                              "Plugin checkESt.dll\n"
-                              "  Service NAVU_SELECTLIST_SERVICE\n"
-                              "    Competence pattern: ESt_2024_.*\n"
-                              "    System check information:\n"
-                              "      Formular: ESt\n"
-                              "      Jahr: 2024\n"
-                              "      Stand: 2024-12-01\n"
-                              "  Service NAVU_SELECTLIST_SERVICE\n"
-                              "    Competence pattern: ESt_2025_.*\n"
-                              "    System check information:\n"
-                              "      Formular: ESt\n"
-                              "      Jahr: 2025\n"
-                              "      Stand: 2025-01-15\n"
-                              "\n"
-                              "Plugin checkUSt.dll\n"
-                              "  Service NAVU_SELECTLIST_SERVICE\n"
-                              "    Competence pattern: USt_202[45]_.*\n"
-                              "    System check information:\n"
-                              "      Formular: USt\n"
-                              "      Jahre: 2024,2025\n"
-                              "\n"
-                              "Plugin updates/checkESt_2025_Update.dll\n"
-                              "  Service NAVU_SELECTLIST_SERVICE\n"
-                              "    Competence pattern: ESt_2025_.*\n"
-                              "    System check information:\n"
-                              "      Formular: ESt\n"
-                              "      Jahr: 2025\n"
-                              "      Stand: 2025-06-30\n");
-    EXPECT_EQ(result.status, 0);
 }
 
 TEST_F(ExampleCommands, RawInventoryIsTheLibrarysDataStringByteForByte) {
@@ -192,89 +114,6 @@ TEST_F(ExampleCommands, InventoryAsJsonGivesEachFilesServicesWithTheirSystemChec
     EXPECT_EQ(inventory.at("plugins").at(3).at("file"), "updates/checkESt_2025_Update.dll");
 }
 
-TEST_F(ExampleCommands, VersionsShowTheCoreAndEveryPlugin) {
-    const ToolRun result = run({"versions"});
-
-    EXPECT_EQ(result.out, "Core product version:  23, 2, 12, 0\n"
-                          "Core file version:     2015, 12, 13, 0\n"
-                          "Plugin directory:      " +
-                              pluginDir +
-                              "\n"
-                              "\n"
-                              "File                              Product version  File version\n"
-                              "commonData.dll                    23.2.0.0         2025.3.1.0\n"
-                              "checkESt.dll                      23.1.0.0         2025.1.0.0\n"
-                              "checkUSt.dll                      22.4.0.0         2024.4.0.0\n"
-                              "updates/checkESt_2025_Update.dll  23.2.1.0         2025.6.0.0\n");
-}
-
-TEST_F(ExampleCommands, ResolveTellsThePassesAndThatTheHigherVersionOfADuplicateKeyServes) {
-    const ToolRun result = run({"resolve", "--type", "selectlist", "ESt_2025_Anlage"});
-
-    EXPECT_EQ(result.out,
-              "Resolving \"ESt_2025_Anlage\" as NAVU_SELECTLIST_SERVICE\n"
-              "Plugin directory: " +
-                  pluginDir +
-                  "\n"
-                  "\n"
-                  "Registration passes:\n"
-                  "  When      Filter             Result\n"
-                  "  start-up  \"commonData\"       registered commonData.dll\n"
-                  "  request   \"ESt_2025_Anlage\"  no plugin registered\n"
-                  "  request   \"ESt_Anlage\"       no plugin registered\n"
-                  "  request   \"ESt\"              registered checkESt.dll, updates/checkESt_2025_Update.dll\n"
-                  "\n"
-                  "Service found.\n"
-                  "  Plugin:              updates/checkESt_2025_Update.dll, product version 23.2.1.0\n"
-                  "  Competence pattern:  ESt_2025_.*\n"
-                  "  System check:        Formular: ESt; Jahr: 2025; Stand: 2025-06-30\n"
-                  "  Available:           yes\n");
-    EXPECT_EQ(result.status, 0);
-}
-
-TEST_F(ExampleCommands, ResolveNeedsNoPassForAServiceOfTheCommonDataPlugin) {
-    const ToolRun result = run({"resolve", "--type", "fehlertext", "100001"});
-
-    EXPECT_EQ(result.out, "Resolving \"100001\" as FEHLERTEXT_SERVICE\n"
-                          "Plugin directory: " +
-                              pluginDir +
-                              "\n"
-                              "\n"
-                              "Registration passes:\n"
-                              "  When      Filter        Result\n"
-                              "  start-up  \"commonData\"  registered commonData.dll\n"
-                              "  The request needed no pass: a competent service was recorded already.\n"
-                              "\n"
-                              "Service found.\n"
-                              "  Plugin:              commonData.dll, product version 23.2.0.0\n"
-                              "  Competence pattern:  .*\n"
-                              "  System check:        Quelle: commonData; Sprache: de\n"
-                              "  Available:           yes\n");
-}
-
-TEST_F(ExampleCommands, ResolveOfAKeyNoPluginServesRunsEveryPassAndExitsWith1) {
-    const ToolRun result = run({"resolve", "--type", "selectlist", "GewSt_2025_Erklaerung"});
-
-    EXPECT_EQ(result.out,
-              "Resolving \"GewSt_2025_Erklaerung\" as NAVU_SELECTLIST_SERVICE\n"
-              "Plugin directory: " +
-                  pluginDir +
-                  "\n"
-                  "\n"
-                  "Registration passes:\n"
-                  "  When      Filter                   Result\n"
-                  "  start-up  \"commonData\"             registered commonData.dll\n"
-                  "  request   \"GewSt_2025_Erklaerung\"  no plugin registered\n"
-                  "  request   \"GewSt_Erklaerung\"       no plugin registered\n"
-                  "  request   \"GewSt\"                  no plugin registered\n"
-                  "  request   \"\" (every plugin)        registered checkESt.dll, checkUSt.dll, "
-                  "updates/checkESt_2025_Update.dll\n"
-                  "\n"
-                  "No service found: no registered plugin announces a NAVU_SELECTLIST_SERVICE whose competence "
-                  "pattern matches the whole key \"GewSt_2025_Erklaerung\".\n");
-    EXPECT_EQ(result.status, 1);
-}
-
 TEST_F(ExampleCommands, ResolveAsJsonNamesTheServingFileAndThePassesAndTakesThePrintedTypeName) {
     const ToolRun shortName = run({"resolve", "--type", "selectlist", "USt_2024_Voranmeldung", "--json"});
     const ToolRun printedName =
@@ -295,28 +134,6 @@ TEST_F(ExampleCommands, ResolveAsJsonNamesTheServingFileAndThePassesAndTakesTheP
               (nlohmann::json::array(
                   {{{"file", "checkUSt.dll"}, {"path", navutest::nativePath(pluginDir + "/checkUSt.dll")}}})));
     EXPECT_EQ(shortName.status, 0);
-}
-
-TEST_F(ExampleCommands, DoctorFindsTheExamplesUsableAndNamesTheDuplicateKeyWithItsWinner) {
-    const ToolRun result = runTool({"doctor", pluginDir});
-
-    EXPECT_EQ(result.out, "Plugin directory: " + pluginDir +
-                              "\n"
-                              "\n"
-                              "Plugin files, in the order the library registers them:\n"
-                              "  File                              Result  Product version  Services\n"
-                              "  commonData.dll                    ok      23.2.0.0         2\n"
-                              "  checkESt.dll                      ok      23.1.0.0         2\n"
-                              "  checkUSt.dll                      ok      22.4.0.0         1\n"
-                              "  updates/checkESt_2025_Update.dll  ok      23.2.1.0         1\n"
-                              "\n"
-                              "Service keys announced more than once (the service factory keeps one):\n"
-                              "  NAVU_SELECTLIST_SERVICE:ESt_2025_.*\n"
-                              "    announced by checkESt.dll 23.1.0.0, updates/checkESt_2025_Update.dll 23.2.1.0\n"
-                              "    updates/checkESt_2025_Update.dll wins: its product version is the highest\n"
-                              "\n"
-                              "Result: 4 of 4 plugin files usable; no errors, no warnings.\n");
-    EXPECT_EQ(result.status, 0);
 }
 
 TEST_F(ExampleCommands, LogLevelShowsTheLibrarysOwnLogOnStandardError) {

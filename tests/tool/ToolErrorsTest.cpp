@@ -42,6 +42,7 @@ TEST(ToolErrors, AreOneLineOnStandardErrorWithStatus2) {
         {{"list", "--filter", "everything"},
          "--filter: everything not in {all,registered,loaded,in-use} (see navuplugin2 --help)"},
         {{"inventory", "--json", "--raw"}, "--json excludes --raw (see navuplugin2 --help)"},
+        {{"--json", "inventory", "--raw"}, "--json excludes --raw (see navuplugin2 --help)"},
         {{"--log-level", "7", "list"}, "--log-level: Value 7 not in range 0 to 4 (see navuplugin2 --help)"},
         {{"list", "--verbose"}, "the following argument was not expected: --verbose (see navuplugin2 --help)"},
         {{"--timeout", "0", "list"}, "--timeout: must be a positive number of seconds, not 0 (see navuplugin2 --help)"},

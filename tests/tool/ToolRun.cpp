@@ -148,11 +148,16 @@ ToolRun runTool(const std::vector<std::string>& arguments) {
 
 #else
 
-pid_t startTool(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath) {
+namespace {
+
+// Starts the tool with its standard output to `outPath` (created or emptied)
+// and its standard error to `errPath`, opened with `errFlags`.
+pid_t spawnTool(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath,
+                int errFlags) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), errFlags, 0600);
     std::vector<std::string> words{NAVU_TOOL_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -169,16 +174,46 @@ pid_t startTool(const std::vector<std::string>& arguments, const std::string& ou
     return child;
 }
 
+int waitForTool(pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+pid_t startTool(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath) {
+    return spawnTool(arguments, outPath, errPath, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
 ToolRun runTool(const std::vector<std::string>& arguments) {
     CaptureFile out;
     CaptureFile err;
     const pid_t child = startTool(arguments, out.name(), err.name());
-    int status = 0;
-    ::waitpid(child, &status, 0);
     ToolRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.status = waitForTool(child);
     run.out = out.content();
     run.err = err.content();
+    return run;
+}
+
+ToolRun runToolOnTerminal(const std::vector<std::string>& arguments) {
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) {
+        throw std::runtime_error("cannot open a pseudo terminal");
+    }
+    CaptureFile out;
+    const pid_t child = spawnTool(arguments, out.name(), ::ptsname(terminal), O_RDWR | O_NOCTTY);
+    ToolRun run;
+    // The terminal holds the few lines of progress until the tool has ended;
+    // then reading gives them and fails once the tool's side is closed.
+    run.status = waitForTool(child);
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(terminal, buffer, sizeof(buffer))) > 0;) {
+        run.err.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(terminal);
+    run.out = out.content();
     return run;
 }
 

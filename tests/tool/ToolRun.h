@@ -26,6 +26,12 @@ ToolRun runTool(const std::vector<std::string>& arguments);
 pid_t startTool(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath);
 #endif
 
+#ifndef _WIN32
+// Runs the built tool with `arguments`, its standard error a terminal of
+// its own and its standard output a file, and returns what each received.
+ToolRun runToolOnTerminal(const std::vector<std::string>& arguments);
+#endif
+
 // The lines of `text`, without their line feeds.
 std::vector<std::string> linesOf(const std::string& text);
 

@@ -15,6 +15,8 @@ struct CommonOptions {
     std::optional<int> logLevel;
     // How long one probe of plugin code may take.
     double timeoutSeconds = 10;
+    // "--json" given before the subcommand, which then writes JSON as with its own "--json".
+    bool json = false;
 };
 
 }  // namespace navu::cli

@@ -9,6 +9,7 @@
 #include "tools/cli/ServiceTypeChoice.h"
 #include "tools/cli/SystemCheckEntries.h"
 #include "tools/cli/TextEscape.h"
+#include "tools/cli/ToolError.h"
 #include "tools/session/LibraryLogCapture.h"
 #include "tools/session/PluginDirectory.h"
 #include "tools/session/ProbeProcess.h"
@@ -54,11 +55,14 @@ InventoryCommand::InventoryCommand(CLI::App& app, const CommonOptions& common)
 
 int InventoryCommand::run(std::ostream& out, LibraryLogCapture& log) {
     if (raw) {
+        if (common.json) {
+            throw ToolError("--json excludes --raw (see navuplugin2 --help)");
+        }
         return runRaw(out, log);
     }
     const PluginFilterChoice filter = PluginFilterChoice::fromName(filterName);
     const RegisteredPlugins plugins(common, filter, log);
-    if (json) {
+    if (json || common.json) {
         const auto addServices = [](const FileOutcome& outcome, nlohmann::ordered_json& entry) {
             nlohmann::ordered_json services = nlohmann::ordered_json::array();
             for (const RegisteredService& service : outcome.registration.services) {

@@ -21,7 +21,7 @@ ListCommand::ListCommand(CLI::App& app, const CommonOptions& common)
 int ListCommand::run(std::ostream& out, LibraryLogCapture& log) {
     const PluginFilterChoice filter = PluginFilterChoice::fromName(filterName);
     const RegisteredPlugins plugins(common, filter, log);
-    if (json) {
+    if (json || common.json) {
         const auto addRegistration = [](const FileOutcome& outcome, nlohmann::ordered_json& entry) {
             entry["productVersion"] = outcome.registration.productVersion;
             entry["fileVersion"] = outcome.registration.fileVersion;

@@ -105,7 +105,7 @@ int ResolveCommand::run(std::ostream& out, LibraryLogCapture& log) {
     }
     const PluginFile serving = walk.fileOf(resolution.servingPath);
 
-    if (json) {
+    if (json || common.json) {
         nlohmann::ordered_json passes = nlohmann::ordered_json::array();
         for (const ResolutionPass& pass : resolution.passes) {
             passes.push_back(

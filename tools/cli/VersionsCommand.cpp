@@ -37,7 +37,7 @@ VersionsCommand::VersionsCommand(CLI::App& app, const CommonOptions& common)
 int VersionsCommand::run(std::ostream& out, LibraryLogCapture& log) {
     const PluginFilterChoice filter = PluginFilterChoice::fromName(filterName);
     const RegisteredPlugins plugins(common, filter, log);
-    if (json) {
+    if (json || common.json) {
         nlohmann::ordered_json document = jsonDocument("versions");
         document["core"] = {{"productVersion", coreProductVersion()}, {"fileVersion", coreFileVersion()}};
         printJson(out, plugins.jsonReport(document, [](const FileOutcome& outcome, nlohmann::ordered_json& entry) {

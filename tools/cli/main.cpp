@@ -66,6 +66,7 @@ void addCommonOptions(CLI::App& app, CommonOptions& options) {
             "SECONDS", "positive"))
         ->type_name("SECONDS")
         ->capture_default_str();
+    app.add_flag("--json", options.json, "Write the report as JSON (as the subcommand's own --json)");
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ int DoctorCommand::run(std::ostream& out, LibraryLogCapture& log) {
     }
     progress.clear();
     const DoctorReport report(checked.directory, std::move(checked.nameFindings), std::move(diagnoses));
-    if (json) {
+    if (json || common.json) {
         nlohmann::ordered_json document = jsonDocument("doctor");
         document.update(report.toJson());
         printJson(out, document);

@@ -60,7 +60,7 @@ void DoctorReport::print(std::ostream& out) const {
         << counted(count(Finding::Severity::warning), "warning", "warnings");
     const std::size_t information = count(Finding::Severity::information);
     if (information > 0) {
-        out << ", " << counted(information, "information", "informations");
+        out << ", " << counted(information, "information note", "information notes");
     }
     out << ".\n";
 }

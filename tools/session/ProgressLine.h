@@ -7,7 +7,8 @@ namespace navu::cli {
 
 // One line of progress on standard error, rewritten in place, while the tool
 // works through many plugin files; shown only when standard error is a
-// terminal, so scripts and logs never see it.
+// terminal, so scripts and logs never see it. A terminal that TERM calls
+// "dumb" gets no escape sequences: the line is overwritten with blanks.
 class ProgressLine {
 public:
     ProgressLine();
@@ -22,8 +23,13 @@ public:
     void clear();
 
 private:
+    // Writes `text` over the line shown so far.
+    void rewrite(const std::string& text);
+
     bool enabled;
-    bool shown = false;
+    bool escapes;
+    // The characters the line shows; 0 when none is shown.
+    std::size_t shownWidth = 0;
 };
 
 // Whether standard error is a terminal.
