@@ -1,11 +1,15 @@
 #include "toolkit/Logger.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace navu::tools {
 
@@ -44,6 +48,21 @@ void writeToStandardError(const std::string& name, navu_log_level_t level, const
 
 }  // namespace
 
+struct Logger::SinkState {
+    std::mutex mutex;
+    std::condition_variable callEnded;
+    // Null: standard error.
+    std::shared_ptr<const Sink> current;
+    // One entry per call of a sink in flight.
+    std::vector<std::pair<const Sink*, std::thread::id>> calls;
+
+    bool isCalledByAnotherThread(const Sink* sink) const {
+        const std::thread::id self = std::this_thread::get_id();
+        return std::any_of(calls.begin(), calls.end(),
+                           [&](const auto& call) { return call.first == sink && call.second != self; });
+    }
+};
+
 Logger* Logger::getInstance(const std::string& name) {
     LoggerRegistry& loggers = registry();
     const std::lock_guard<std::mutex> lock(loggers.mutex);
@@ -54,7 +73,8 @@ Logger* Logger::getInstance(const std::string& name) {
     return logger.get();
 }
 
-Logger::Logger(const std::string& name) : name(name), threshold(thresholdFromEnvironment()) {}
+Logger::Logger(const std::string& name)
+    : name(name), threshold(thresholdFromEnvironment()), sinkState(std::make_unique<SinkState>()) {}
 
 Logger::~Logger() = default;
 
@@ -62,11 +82,31 @@ void Logger::log(const std::string& text, navu_log_level_t level) {
     if (!isEnabled(level)) {
         return;
     }
-    if (sink) {
-        sink(level, text);
-    } else {
-        writeToStandardError(name, level, text);
+    SinkState& state = *sinkState;
+    std::shared_ptr<const Sink> sink;
+    {
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        sink = state.current;
+        if (sink) {
+            state.calls.emplace_back(sink.get(), std::this_thread::get_id());
+        }
     }
+    if (!sink) {
+        writeToStandardError(name, level, text);
+        return;
+    }
+    // Ends the call also when the sink throws.
+    struct CallInFlight {
+        SinkState& state;
+        const Sink* sink;
+        ~CallInFlight() {
+            const std::lock_guard<std::mutex> lock(state.mutex);
+            state.calls.erase(
+                std::find(state.calls.begin(), state.calls.end(), std::make_pair(sink, std::this_thread::get_id())));
+            state.callEnded.notify_all();
+        }
+    } const call{state, sink.get()};
+    (*sink)(level, text);
 }
 
 bool Logger::isEnabled(navu_log_level_t level) {
@@ -78,7 +118,21 @@ void Logger::setThreshold(navu_log_level_t lowestEnabled) {
 }
 
 void Logger::setSink(Sink newSink) {
-    sink = std::move(newSink);
+    std::shared_ptr<const Sink> replacement;
+    if (newSink) {
+        replacement = std::make_shared<const Sink>(std::move(newSink));
+    }
+    SinkState& state = *sinkState;
+    std::shared_ptr<const Sink> replaced;
+    {
+        std::unique_lock<std::mutex> lock(state.mutex);
+        replaced = std::exchange(state.current, std::move(replacement));
+        if (replaced) {
+            state.callEnded.wait(lock, [&] { return !state.isCalledByAnotherThread(replaced.get()); });
+        }
+    }
+    // The replaced sink's captures are destroyed here, outside the lock,
+    // unless a call of it on this thread still runs.
 }
 
 }  // namespace navu::tools
