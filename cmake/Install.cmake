@@ -24,8 +24,10 @@ target_compile_features(navuplugin2 PUBLIC cxx_std_17)
 set_target_properties(navu_iface PROPERTIES EXPORT_NAME iface)
 set_target_properties(navutools PROPERTIES EXPORT_NAME tools)
 set_target_properties(navuplugin2 PROPERTIES EXPORT_NAME plugin2)
-# The framework library finds the toolkit beside itself.
-set_target_properties(navutools navuplugin2 PROPERTIES INSTALL_RPATH "$ORIGIN")
+# The framework library finds the toolkit beside itself, in the build tree
+# too: a build run path to be rewritten at installation would carry empty
+# entries, which the loader reads as the current directory.
+set_target_properties(navutools navuplugin2 PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 
 install(TARGETS navu_iface navutools navuplugin2
   EXPORT navuplugin2Targets

@@ -3,9 +3,10 @@
 // dynamic entries, the tables they point to and the strings they name in
 // memory. Each rule refuses a file on which the loader would fault, run
 // into an assertion or read outside the mapped image; together they pass
-// every library a real linker writes. The check reads the headers, the
-// dynamic entries and one byte of the string table, no more: it runs before
-// every load.
+// every library a real linker writes. A last rule keeps the loader from
+// searching the current directory for what the library needs. The check
+// reads the headers, the dynamic entries and, as a rule from the first
+// read, the string table's search names, no more: it runs before every load.
 #include "toolkit/detail/ElfFileCheck.h"
 
 #include <elf.h>
@@ -14,8 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace navu::tools::detail {
@@ -318,12 +321,22 @@ public:
         }
     }
 
+    // A DT_NEEDED, DT_RPATH or DT_RUNPATH entry: a name the loader searches
+    // with, or where it searches.
+    struct SearchEntry {
+        std::int64_t tag;
+        std::uint64_t stringOffset;
+    };
+
     void add(std::int64_t tag, std::uint64_t value) {
         if (tag >= 0 && tag < kLowTags) {
             values[tag] = value;
             present |= std::uint64_t{1} << tag;
             if (((kLowStringTags >> tag) & 1) != 0) {
                 noteStringOffset(tag, value);
+            }
+            if (tag == DT_NEEDED || tag == DT_RPATH || tag == DT_RUNPATH) {
+                noteSearchEntry(SearchEntry{tag, value});
             }
             return;
         }
@@ -342,7 +355,50 @@ public:
     const Entry& highestStringOffset() const { return highestOffset; }
     const char* highestStringOffsetTag() const { return stringTagName(highestOffsetTag); }
 
+    // Every search entry, in file order: as a rule on the stack, as the
+    // check allocates nothing for a real library.
+    template <class Visit>
+    bool everySearchEntry(const Visit& visit) const {
+        for (std::size_t index = 0; index < searchEntryCount && index < kSearchEntriesInline; ++index) {
+            if (!visit(searchEntries[index])) {
+                return false;
+            }
+        }
+        for (const SearchEntry& entry : moreSearchEntries) {
+            if (!visit(entry)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static const char* stringTagName(std::int64_t tag) {
+        switch (tag) {
+            case DT_NEEDED:
+                return "DT_NEEDED";
+            case DT_SONAME:
+                return "DT_SONAME";
+            case DT_RPATH:
+                return "DT_RPATH";
+            case DT_RUNPATH:
+                return "DT_RUNPATH";
+            case DT_AUXILIARY:
+                return "DT_AUXILIARY";
+            case DT_FILTER:
+                return "DT_FILTER";
+            case DT_CONFIG:
+                return "DT_CONFIG";
+            case DT_DEPAUDIT:
+                return "DT_DEPAUDIT";
+            case DT_AUDIT:
+                return "DT_AUDIT";
+            default:
+                return nullptr;
+        }
+    }
+
 private:
+    static constexpr std::size_t kSearchEntriesInline = 16;
     static constexpr std::int64_t kLowTags = DT_RELRENT + 1;
     static constexpr unsigned kNowhere = ~0U;
     static constexpr std::uint64_t kLowStringTags = (std::uint64_t{1} << DT_NEEDED) | (std::uint64_t{1} << DT_SONAME) |
@@ -371,28 +427,11 @@ private:
         }
     }
 
-    static const char* stringTagName(std::int64_t tag) {
-        switch (tag) {
-            case DT_NEEDED:
-                return "DT_NEEDED";
-            case DT_SONAME:
-                return "DT_SONAME";
-            case DT_RPATH:
-                return "DT_RPATH";
-            case DT_RUNPATH:
-                return "DT_RUNPATH";
-            case DT_AUXILIARY:
-                return "DT_AUXILIARY";
-            case DT_FILTER:
-                return "DT_FILTER";
-            case DT_CONFIG:
-                return "DT_CONFIG";
-            case DT_DEPAUDIT:
-                return "DT_DEPAUDIT";
-            case DT_AUDIT:
-                return "DT_AUDIT";
-            default:
-                return nullptr;
+    void noteSearchEntry(const SearchEntry& entry) {
+        if (searchEntryCount < kSearchEntriesInline) {
+            searchEntries[searchEntryCount++] = entry;
+        } else {
+            moreSearchEntries.push_back(entry);
         }
     }
 
@@ -402,6 +441,9 @@ private:
     bool filter = false;
     Entry highestOffset{false, 0};
     std::int64_t highestOffsetTag = 0;
+    SearchEntry searchEntries[kSearchEntriesInline];
+    std::size_t searchEntryCount = 0;
+    std::vector<SearchEntry> moreSearchEntries;
 };
 
 // Reads the dynamic entries up to DT_NULL; false when the segment ends first.
@@ -623,6 +665,81 @@ std::string checkDynamicEntries(const DynamicEntries& entries, const Image& imag
     return std::string();
 }
 
+// The substitution token `text` begins with, as the loader reads one
+// ("ORIGIN" for "$ORIGIN/lib" and "${ORIGIN}/lib"); empty for none.
+std::string_view leadingToken(std::string_view text) {
+    if (text.size() < 2 || text[0] != '$') {
+        return std::string_view();
+    }
+    if (text[1] == '{') {
+        const std::string_view::size_type close = text.find('}');
+        return close == std::string_view::npos ? std::string_view() : text.substr(2, close - 2);
+    }
+    std::size_t end = 1;
+    while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) != 0 || text[end] == '_')) {
+        ++end;
+    }
+    return text.substr(1, end - 1);
+}
+
+// Whether the loader reads `entry` as an absolute path once it has put in
+// its tokens: $ORIGIN is the folder of the library, while $LIB and $PLATFORM
+// stand for relative names ("lib64", "x86_64") and an unknown token for itself.
+bool isAbsoluteOnceExpanded(std::string_view entry) {
+    return (!entry.empty() && entry[0] == '/') || leadingToken(entry) == "ORIGIN";
+}
+
+// The loader resolves a relative run path entry, and a needed name with a
+// slash, against the current directory of the process: whoever can write
+// there, or in the folder a user opened a file from, would put code into the
+// host. Empty when every search entry is absolute or a plain name.
+template <class Elf>
+std::string checkSearchEntries(const DynamicEntries& entries, const Image& image, const FileStart& file) {
+    const DynamicEntries::Entry stringTable = entries[DynamicEntries::placeOf(DT_STRTAB)];
+    const std::uint64_t tableSize = entries[DynamicEntries::placeOf(DT_STRSZ)].value;
+    const std::uint64_t tableOffset =
+        Image::fileOffset(*image.inFilePart(Range{stringTable.value, tableSize}, PF_R), stringTable.value);
+    // The table ends with a NUL (checked before), so every string ends in it.
+    const char* strings = reinterpret_cast<const char*>(file.held(tableOffset, tableSize));
+    std::string copied;
+    if (strings == nullptr) {
+        copied.resize(static_cast<std::size_t>(tableSize));
+        if (!file.copy(tableOffset, copied.data(), copied.size())) {
+            return "Die Zeichenkettentabelle kann nicht gelesen werden";
+        }
+        strings = copied.data();
+    }
+    std::string refusal;
+    entries.everySearchEntry([&](const DynamicEntries::SearchEntry& entry) {
+        const std::string_view text(strings + entry.stringOffset);
+        const char* const tag = DynamicEntries::stringTagName(entry.tag);
+        if (entry.tag == DT_NEEDED) {
+            if (text.find('/') != std::string_view::npos && !isAbsoluteOnceExpanded(text)) {
+                refusal = std::string("Der Eintrag ") + tag + " nennt den relativen Pfad \"" + std::string(text) +
+                          "\", den der Lader im aktuellen Verzeichnis des Prozesses suchte (Abhilfe: die Bibliothek "
+                          "ueber ihren "
+                          "soname oder mit -l binden)";
+            }
+            return refusal.empty();
+        }
+        for (std::string_view rest = text;;) {
+            const std::string_view::size_type colon = rest.find(':');
+            const std::string_view searched = rest.substr(0, colon);
+            if (!isAbsoluteOnceExpanded(searched)) {
+                refusal = std::string("Der Eintrag ") + tag + " nennt den Suchpfad \"" + std::string(searched) +
+                          "\", der nicht absolut ist: der Lader suchte dort im aktuellen Verzeichnis des Prozesses "
+                          "(Abhilfe: einen absoluten Pfad oder $ORIGIN/... als Laufzeitpfad binden)";
+                return false;
+            }
+            if (colon == std::string_view::npos) {
+                return true;
+            }
+            rest.remove_prefix(colon + 1);
+        }
+    });
+    return refusal;
+}
+
 template <class Elf>
 std::string checkElfFile(const FileStart& file) {
     typename Elf::Header header{};
@@ -637,9 +754,9 @@ std::string checkElfFile(const FileStart& file) {
     }
     Image image(segments.size());
     typename Elf::Segment dynamic{};
-    std::string refusal = checkSegments<Elf>(segments, file, image, dynamic);
-    if (!refusal.empty()) {
-        return refusal;
+    const std::string segmentRefusal = checkSegments<Elf>(segments, file, image, dynamic);
+    if (!segmentRefusal.empty()) {
+        return segmentRefusal;
     }
     // The loader finds the dynamic entries at their address, not at the
     // segment's file offset: read them where the address maps them from.
@@ -648,7 +765,8 @@ std::string checkElfFile(const FileStart& file) {
     if (!readDynamicEntries<Elf>(file, Image::fileOffset(*dynamicHolder, dynamic.p_vaddr), dynamic.p_filesz, entries)) {
         return "Die dynamischen Eintraege enden nicht innerhalb ihres Segments";
     }
-    return checkDynamicEntries<Elf>(entries, image, file);
+    std::string refusal = checkDynamicEntries<Elf>(entries, image, file);
+    return refusal.empty() ? checkSearchEntries<Elf>(entries, image, file) : refusal;
 }
 
 std::string checkOpenFile(int descriptor, std::uint64_t fileSize) {
