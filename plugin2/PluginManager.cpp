@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <ostream>
 #include <set>
@@ -21,7 +22,9 @@
 #include "plugin2/detail/ServiceAnchor.h"
 #include "plugin2/detail/ServiceTypeName.h"
 #include "plugin2/iface/PluginEntryPoints.h"
+#include "toolkit/DigestListVerifier.h"
 #include "toolkit/DirectoryNames.h"
+#include "toolkit/LibraryVerifier.h"
 #include "toolkit/NavuSettings.h"
 #include "toolkit/PathFunctions.h"
 #include "toolkit/SharedLib.h"
@@ -42,6 +45,7 @@ namespace {
 
 const std::string kPluginDirectoryName = "plugins2";
 const std::string kHomeDirKey = "basis.home_dir";
+const std::string kDigestListKey = "basis.plugin_digest_list";
 
 constexpr int kChangeAllSettingsReloaded = 1;
 constexpr int kChangeOneSetting = 3;
@@ -111,6 +115,29 @@ void writeServiceInfos(DataStringWriter& writer, const PluginV2& plugin) {
         }
         writer.endRegion();
     }
+}
+
+// Makes the digest list the settings name the verifier of every plugin
+// load, its paths below `searchPath`; an empty setting removes the one this
+// installed, never a verifier of the host's own.
+void installDigestListFromSettings(const std::string& searchPath) {
+    static std::mutex* const mutex = new std::mutex();
+    static auto* const installedHere = new std::shared_ptr<const navu::tools::LibraryVerifier>();
+    std::string listPath;
+    navu::tools::NavuSettings().getSetting(kDigestListKey, listPath);
+    std::shared_ptr<const navu::tools::LibraryVerifier> replaced;
+    const std::lock_guard<std::mutex> lock(*mutex);
+    if (listPath.empty()) {
+        if (*installedHere != nullptr && navu::tools::LibraryVerifier::installed() == *installedHere) {
+            navu::tools::LibraryVerifier::install(nullptr);
+        }
+        replaced = std::move(*installedHere);
+        return;
+    }
+    replaced = std::exchange(*installedHere, std::make_shared<navu::tools::DigestListVerifier>(listPath, searchPath));
+    navu::tools::LibraryVerifier::install(*installedHere);
+    logMessage(NAVU_LOG_INFO, "PluginManager  Pluginbibliotheken werden vor dem Laden gegen die Liste ", listPath,
+               " geprueft");
 }
 
 // What plugin code called back by the library asks for and has deferred.
@@ -202,10 +229,16 @@ void PluginManager::initPluginSearchPath() {
 }
 
 void PluginManager::setPluginSearchPath(const std::string& path) {
-    const detail::LibraryLock lock(detail::libraryMutex());
-    pluginSearchPath = path.empty() ? std::string() : navu::tools::getAbsolutePath(path);
-    logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::setPluginSearchPath", " Pluginsuchpfad: ", "\"",
-               pluginSearchPath, "\"");
+    std::string searchPath;
+    {
+        const detail::LibraryLock lock(detail::libraryMutex());
+        pluginSearchPath = path.empty() ? std::string() : navu::tools::getAbsolutePath(path);
+        searchPath = pluginSearchPath;
+        logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::setPluginSearchPath", " Pluginsuchpfad: ", "\"",
+                   pluginSearchPath, "\"");
+    }
+    // The list's paths are below the plugin directory.
+    installDigestListFromSettings(searchPath);
 }
 
 const std::string& PluginManager::getPluginSearchPath() const {
@@ -247,6 +280,11 @@ void PluginManager::notifyUnload(PluginV2* plugin, bool destroyed) {
 
 void PluginManager::receiveChangeNotification(const navu::tools::ChangeNotification& notification) {
     detail::OperationScope operation;
+    if (notification.getChangeType() == kChangeOneSetting && notification.getKey() == kDigestListKey) {
+        // Only later loads are verified: nothing registered needs to go.
+        installDigestListFromSettings(getPluginSearchPath());
+        return;
+    }
     const bool homeDirChanged =
         notification.getChangeType() == kChangeOneSetting && notification.getKey() == kHomeDirKey;
     const bool allReloaded =

@@ -21,6 +21,7 @@ namespace {
 
 const char* const homeDirKey = "basis.home_dir";
 const char* const usePluginDirKey = "basis.use_plugin_dir";
+const char* const pluginDigestListKey = "basis.plugin_digest_list";
 constexpr int changedValue = 3;
 
 std::string lowerCaseTrimmed(const std::string& text) {
@@ -72,6 +73,7 @@ struct SettingsStore {
     std::set<std::string> homeDirsSet;
     const std::string* homeDir = &*homeDirsSet.insert(initialHomeDir()).first;
     bool usePluginDir = readBoolean(std::getenv("NAVU_USE_PLUGIN_DIR"), true);
+    std::string pluginDigestList;
     std::vector<ChangeObserver*> observers;
     // The observers a thread is notifying right now, once per notification.
     std::vector<std::pair<const ChangeObserver*, std::thread::id>> notifying;
@@ -150,6 +152,10 @@ bool NavuSettings::getSetting(const std::string& key, std::string& value) const 
         value = settings.usePluginDir ? "true" : "false";
         return true;
     }
+    if (key == pluginDigestListKey) {
+        value = settings.pluginDigestList;
+        return true;
+    }
     return false;
 }
 
@@ -193,6 +199,15 @@ void NavuSettings::setBasisUsePluginDir(bool use) {
         settings.usePluginDir = use;
     }
     notifyObservers(changedValue, usePluginDirKey);
+}
+
+void NavuSettings::setBasisPluginDigestList(const std::string& listPath) {
+    {
+        SettingsStore& settings = store();
+        const std::lock_guard<std::mutex> lock(settings.mutex);
+        settings.pluginDigestList = listPath;
+    }
+    notifyObservers(changedValue, pluginDigestListKey);
 }
 
 void NavuSettings::notifyObservers(int changeType, const std::string& key) const {

@@ -35,6 +35,11 @@ public:
     void setBasisHomeDir(const std::string& dir);
     // Stores the flag, then notifies (kind 3, "basis.use_plugin_dir").
     void setBasisUsePluginDir(bool use);
+    // Stores the path of the list of trusted plugin digests (setting
+    // "basis.plugin_digest_list", empty at first), then notifies (kind 3).
+    // Not empty, every plugin library loaded later must be listed there with
+    // its SHA-256 (see DigestListVerifier); empty turns that check off.
+    void setBasisPluginDigestList(const std::string& listPath);
     // Sends one notification to every registered observer, in registration
     // order, on the calling thread and without holding a lock, so observers
     // may read and change settings.

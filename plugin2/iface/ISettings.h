@@ -21,7 +21,8 @@ public:
     virtual bool basisUsePluginDir() const = 0;
     // The directory plugins are searched in, as the two settings above give it.
     virtual std::string basisPluginDir() const = 0;
-    // The text of the setting `key` ("basis.home_dir", "basis.use_plugin_dir");
+    // The text of the setting `key` ("basis.home_dir", "basis.use_plugin_dir",
+    // "basis.plugin_digest_list");
     // false, leaving `value` unchanged, for an unknown key.
     virtual bool getSetting(const std::string& key, std::string& value) const = 0;
 

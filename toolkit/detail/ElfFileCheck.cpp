@@ -815,6 +815,16 @@ const std::optional<FileIdentity>& ElfFileCheck::getIdentity() const {
     return identity;
 }
 
+int ElfFileCheck::getDescriptor() const {
+    return descriptor;
+}
+
+int ElfFileCheck::releaseDescriptor() {
+    const int released = descriptor;
+    descriptor = -1;
+    return released;
+}
+
 bool ElfFileCheck::isStillAt(const std::string& path) const {
     struct stat atPath {};
     // The open descriptor keeps the checked file's inode from being reused,

@@ -30,6 +30,10 @@ public:
     const std::optional<FileIdentity>& getIdentity() const;
     // Whether `path` still names the checked file, unchanged.
     bool isStillAt(const std::string& path) const;
+    // The open file's descriptor; -1 when it could not be opened.
+    int getDescriptor() const;
+    // Hands the descriptor over to the caller, who closes it.
+    int releaseDescriptor();
 
 private:
     int descriptor;

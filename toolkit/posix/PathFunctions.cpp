@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolkit/Logger.h"
+#include "toolkit/detail/PathComparison.h"
 
 namespace navu::tools {
 
@@ -80,3 +81,11 @@ std::string getAbsolutePath(const std::string& path) {
 }
 
 }  // namespace navu::tools
+
+namespace navu::tools::detail {
+
+std::string comparablePath(std::string path) {
+    return path;
+}
+
+}  // namespace navu::tools::detail

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolkit/Logger.h"
+#include "toolkit/detail/PathComparison.h"
 
 namespace navu::tools {
 
@@ -87,3 +88,18 @@ std::string getAbsolutePath(const std::string& path) {
 }
 
 }  // namespace navu::tools
+
+namespace navu::tools::detail {
+
+std::string comparablePath(std::string path) {
+    for (char& character : path) {
+        if (character == '\\') {
+            character = '/';
+        } else if (character >= 'A' && character <= 'Z') {
+            character = static_cast<char>(character - 'A' + 'a');
+        }
+    }
+    return path;
+}
+
+}  // namespace navu::tools::detail

@@ -1,11 +1,14 @@
-// Loading through the Windows loader. A plugin is loaded with the altered
-// search order, so that the DLLs it imports are looked for in its own folder
-// first, as they would be for a program started from there. The calling
+// Loading through the Windows loader. A plugin is loaded with the restricted
+// search, so that the DLLs it imports are looked for in its own folder, the
+// application's folder, System32 and the folders the host added, and never
+// in the current directory or on PATH, where anybody may put a DLL of that
+// name: a tax file opened from a folder must not bring code along. The calling
 // thread's error mode keeps the loader from opening a dialog box for a
 // broken library: a failure only reaches getLastError, as on every other
 // platform.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -13,10 +16,15 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "toolkit/LibraryResidence.h"
+#include "toolkit/Logger.h"
+#include "toolkit/ReadOnlyFile.h"
 #include "toolkit/detail/LibraryLoader.h"
+#include "toolkit/detail/LibraryVerification.h"
+#include "toolkit/detail/RestrictedSearchLoad.h"
 
 namespace navu::tools {
 
@@ -113,20 +121,36 @@ bool isFile(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+constexpr DWORD kRestrictedSearch = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+
+DWORD loaderFlags(detail::LibrarySearch search) {
+    return search == detail::LibrarySearch::restricted ? kRestrictedSearch : LOAD_WITH_ALTERED_SEARCH_PATH;
+}
+
 // Whether the loader finds `module` for a library in `folder` without that
-// folder: loaded already, or on the system's search path.
-bool isFoundElsewhere(const std::string& module) {
+// folder, searching as the load did: loaded already, or found by the
+// loader's own search (the restricted one) or on the system's search path
+// (the altered one).
+bool isFoundElsewhere(const std::string& module, detail::LibrarySearch search) {
     if (::GetModuleHandleA(module.c_str()) != nullptr) {
         return true;
+    }
+    if (search == detail::LibrarySearch::restricted) {
+        // Mapped without running any of its code, only to learn whether the
+        // loader finds it in the default folders.
+        const std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer> found(
+            ::LoadLibraryExA(module.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));
+        return found != nullptr;
     }
     char found[MAX_PATH];
     return ::SearchPathA(nullptr, module.c_str(), nullptr, MAX_PATH, found, nullptr) != 0;
 }
 
 // The first DLL imported by the library at `loaderPath`, directly or through
-// the DLLs beside it, that the loader cannot find; empty when none is
-// missing. The loader's own answer names only the library it was given.
-std::string findMissingModule(const std::string& loaderPath, std::set<std::string>& visited) {
+// the DLLs beside it, that the loader cannot find with `search`; empty when
+// none is missing. The loader's own answer names only the library it was given.
+std::string findMissingModule(const std::string& loaderPath, detail::LibrarySearch search,
+                              std::set<std::string>& visited) {
     if (!visited.insert(loaderPath).second) {
         return std::string();
     }
@@ -134,11 +158,11 @@ std::string findMissingModule(const std::string& loaderPath, std::set<std::strin
     for (const std::string& module : importedModules(loaderPath)) {
         const std::string beside = folder + module;
         if (isFile(beside)) {
-            const std::string missing = findMissingModule(beside, visited);
+            const std::string missing = findMissingModule(beside, search, visited);
             if (!missing.empty()) {
                 return missing;
             }
-        } else if (!isFoundElsewhere(module)) {
+        } else if (!isFoundElsewhere(module, search)) {
             return module;
         }
     }
@@ -170,40 +194,6 @@ std::string describeFailure(const std::string& path, DWORD errorCode) {
     return path + ": " + text;
 }
 
-// The library file held open from the look at its identity until the loader
-// has mapped it. Write and delete access are not shared, so nobody can
-// replace or change the file in between; the loader's own reading is.
-class HeldFile {
-public:
-    explicit HeldFile(const std::string& loaderPath)
-        : handle(::CreateFileA(loaderPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~HeldFile() {
-        if (handle != INVALID_HANDLE_VALUE) {
-            ::CloseHandle(handle);
-        }
-    }
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-
-    // Empty when the file could not be opened; the loader gives the reason then.
-    std::optional<FileIdentity> identity() const {
-        BY_HANDLE_FILE_INFORMATION information{};
-        if (handle == INVALID_HANDLE_VALUE || ::GetFileInformationByHandle(handle, &information) == 0) {
-            return std::nullopt;
-        }
-        const auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
-        return FileIdentity{information.dwVolumeSerialNumber,
-                            join(information.nFileIndexHigh, information.nFileIndexLow),
-                            join(information.nFileSizeHigh, information.nFileSizeLow),
-                            static_cast<std::int64_t>(join(information.ftLastWriteTime.dwHighDateTime,
-                                                           information.ftLastWriteTime.dwLowDateTime))};
-    }
-
-private:
-    HANDLE handle;
-};
-
 }  // namespace
 
 namespace detail {
@@ -211,26 +201,51 @@ namespace detail {
 void* openLibrary(const std::string& path, std::optional<FileIdentity>& identity, bool& fileChanged,
                   std::string& error) {
     const std::string loaderPath = absoluteLoaderPath(path);
-    const HeldFile file(loaderPath);
+    // Held open from the look at its identity until the loader has mapped
+    // it. Write and delete access are not shared, so nobody can replace or
+    // change the file in between (a rename over it needs delete access): the
+    // loader maps the file that was looked at and verified.
+    const ReadOnlyFile file(loaderPath);
     const std::optional<FileIdentity> found = file.identity();
     if (identity && found && *found != *identity) {
         fileChanged = true;
         error = path + ": Die Datei wurde seit dem ersten Laden ersetzt oder veraendert";
         return nullptr;
     }
-    HMODULE module = nullptr;
-    DWORD errorCode = 0;
-    {
-        const QuietErrorMode quiet;
-        module = ::LoadLibraryExA(loaderPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-        errorCode = ::GetLastError();
+    if (detail::isVerificationOn()) {
+        if (!file.isOpen()) {
+            error = describeFailure(path, ::GetLastError());
+            return nullptr;
+        }
+        if (!detail::passesVerification(path, file, error)) {
+            return nullptr;
+        }
     }
+    static std::atomic<bool> fallbackReported{false};
+    detail::LibrarySearch usedSearch = detail::LibrarySearch::restricted;
+    const auto [module, errorCode] = detail::loadPreferringRestrictedSearch<HMODULE>(
+        [&](detail::LibrarySearch search) {
+            usedSearch = search;
+            const QuietErrorMode quiet;
+            HMODULE loaded = ::LoadLibraryExA(loaderPath.c_str(), nullptr, loaderFlags(search));
+            return std::pair<HMODULE, unsigned long>(loaded, ::GetLastError());
+        },
+        ERROR_INVALID_PARAMETER, fallbackReported,
+        [] {
+            Logger* logger = Logger::getInstance("navu.tools");
+            if (logger->isEnabled(NAVU_LOG_WARNING)) {
+                logger->log(
+                    "SharedLib  Das System kennt die eingeschraenkte Suche nach DLLs nicht: Plugins suchen ihre "
+                    "DLLs auch im aktuellen Verzeichnis und in PATH",
+                    NAVU_LOG_WARNING);
+            }
+        });
     if (module == nullptr) {
         error = describeFailure(path, errorCode);
         // The same code stands for a missing file and for a missing import.
         if (errorCode == ERROR_MOD_NOT_FOUND && isFile(loaderPath)) {
             std::set<std::string> visited;
-            const std::string missing = findMissingModule(loaderPath, visited);
+            const std::string missing = findMissingModule(loaderPath, usedSearch, visited);
             if (!missing.empty()) {
                 error += " (fehlendes Modul: " + missing + ")";
             }
