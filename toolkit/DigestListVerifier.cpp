@@ -207,12 +207,17 @@ DigestListVerifier::Finding DigestListVerifier::check(const std::string& path, c
         comparable[comparableDirectory.size()] != '/') {
         return Finding{Verdict::outsideDirectory, "Die Datei liegt nicht im Pluginverzeichnis " + comparableDirectory};
     }
-    const std::string below = comparable.substr(comparableDirectory.size() + 1);
+    const std::string key = comparable.substr(comparableDirectory.size() + 1);
+    // Named as spelled, with '/' as the list has it.
+    std::string below = path.substr(comparableDirectory.size() + 1);
+    for (char& character : below) {
+        character = character == '\\' ? '/' : character;
+    }
     const std::shared_ptr<const List> digests = currentList();
     if (!digests->problem.empty()) {
         return Finding{Verdict::listUnusable, digests->problem};
     }
-    const auto listed = digests->digests.find(below);
+    const auto listed = digests->digests.find(key);
     if (listed == digests->digests.end()) {
         return Finding{Verdict::notListed,
                        "Die Datei " + below + " steht nicht in der Liste vertrauenswuerdiger Pruefsummen " + listPath};

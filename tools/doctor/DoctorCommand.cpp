@@ -14,6 +14,7 @@
 #include "toolkit/DirectoryIdentity.h"
 #include "toolkit/PathFunctions.h"
 #include "tools/cli/JsonOutput.h"
+#include "tools/doctor/DigestCheck.h"
 #include "tools/doctor/DoctorReport.h"
 #include "tools/doctor/FileNameCheck.h"
 #include "tools/session/LibraryLogCapture.h"
@@ -120,6 +121,9 @@ DoctorCommand::DoctorCommand(CLI::App& app, const CommonOptions& common)
           app.add_subcommand("doctor", "Check a plugin directory or one plugin file: why is a plugin not used?")) {
     subcommand->add_option("target", target,
                            "The plugin directory or one plugin file (default: the directory the library searches)");
+    subcommand->add_option("--digests", digestList,
+                           "A list of trusted SHA-256 digests (sha256sum's format): report per file whether the "
+                           "library's verification passes it");
     subcommand->add_flag("--json", json, "Write the report as JSON");
 }
 
@@ -132,6 +136,11 @@ int DoctorCommand::run(std::ostream& out, LibraryLogCapture& log) {
         const std::string directory =
             target.empty() ? choosePluginDirectory(common) : existingDirectory(target, "plugin directory");
         checked = checkDirectory(directory, log);
+    }
+    if (!digestList.empty()) {
+        for (Finding& finding : checkDigests(digestList, checked.directory, checked.plugins)) {
+            checked.nameFindings.push_back(std::move(finding));
+        }
     }
     std::vector<PluginDiagnosis> diagnoses;
     ProgressLine progress;
