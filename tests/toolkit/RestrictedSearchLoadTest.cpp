@@ -29,7 +29,7 @@ struct FakeLoader {
 };
 
 TEST(RestrictedSearchLoad, KeepsTheRestrictedSearchsOwnAnswer) {
-    for (const std::pair<int, unsigned long> answer : {std::pair<int, unsigned long>(1, 0), {0, kModuleNotFound}}) {
+    for (const std::pair<int, unsigned long>& answer : {std::pair<int, unsigned long>(1, 0), {0, kModuleNotFound}}) {
         FakeLoader loader{answer, {}};
         std::atomic<bool> reported{false};
         int reports = 0;
