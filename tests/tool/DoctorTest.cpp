@@ -1,6 +1,7 @@
 // The doctor on a plugin directory with one broken plugin of each kind, near
 // misses of the naming rules and a duplicate service key.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,8 @@ TEST_F(BrokenPluginDirectory, DoctorTellsWhichOfTheEqualVersionsOfADuplicateKeyS
             {"file": "broken/checkMissingFactory.dll", "productVersion": "23.0.0.0"},
             {"file": "broken/checkMissingOnLoad.dll", "productVersion": "23.0.0.0"}],
         "winner": "checkFixtureGood.dll",
-        "reason": "of equal product versions the one registered first stays (registration order can differ when a key's filters register another plugin first)"
+        "reason": "of equal product versions the one registered first stays (registration order can differ when a key's filters register another plugin first)",
+        "requests": [{"key": "Fixture_x", "servedBy": "checkFixtureGood.dll", "filter": "Fixture", "failure": null}]
     }])json");
     EXPECT_EQ(report.at("duplicateServiceKeys"), expected);
 }
@@ -146,6 +148,76 @@ TEST_F(BrokenPluginDirectory, DoctorTableShowsEveryPluginFileInRegistryOrderWith
               "  warning      CommonData.dll                  is taken as the common-data plugin, but its library is "
               "unloaded after registration: only the exact name \"commonData.dll\" stays loaded");
     EXPECT_EQ(lines.back(), "Result: 2 of 10 plugin files usable; 10 errors, 1 warning, 2 information notes.");
+}
+
+// Two files announce one service key; a request for `requestKey` registers
+// `serving` before `losing`, which a full registration keeps.
+struct MisleadingDuplicate {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> files;  // fixture, file
+    const char* requestKey;
+    const char* serving;
+    const char* losing;
+    const char* serviceKey;
+    const char* filter;
+};
+
+TEST(DuplicateServiceKeys, ARequestServedByAnotherFileThanAFullRegistrationKeepsIsAWarning) {
+    const MisleadingDuplicate cases[] = {
+        {"a higher version in updates/ the key's first filter never registers",
+         {{"checkEStAnlage", "checkESt_2025_Anlage.dll"}, {"checkEStFix", "updates/checkEStFix.dll"}},
+         "ESt_2025_Anlage",
+         "checkESt_2025_Anlage.dll",
+         "updates/checkEStFix.dll",
+         "NAVU_SELECTLIST_SERVICE:ESt_2025_.*",
+         "ESt_2025_Anlage"},
+        {"equal versions, the one registered first not selected by the key's filters",
+         {{"checkUStFixture", "CHECKUPPER.DLL"}, {"checkUStFixture", "checkUSt.dll"}},
+         "USt_x",
+         "checkUSt.dll",
+         "CHECKUPPER.DLL",
+         "NAVU_SELECTLIST_SERVICE:USt_.*",
+         "USt"},
+    };
+    for (const MisleadingDuplicate& duplicate : cases) {
+        SCOPED_TRACE(duplicate.name);
+        PluginTree tree;
+        for (const auto& [fixture, file] : duplicate.files) {
+            tree.addCopy(tooltest::toolFixture(fixture), file);
+        }
+
+        const ToolRun result = runTool({"doctor", tree.root(), "--json"});
+        const ToolRun text = runTool({"doctor", tree.root()});
+
+        const nlohmann::json report = nlohmann::json::parse(result.out);
+        const std::string message =
+            std::string("serves a request for \"") + duplicate.requestKey + "\" in place of " + duplicate.losing +
+            ", which wins the key " + duplicate.serviceKey + " once every plugin is registered: the key's filter \"" +
+            duplicate.filter + "\" registers " + duplicate.serving + " first, and the host keeps the service it finds";
+        EXPECT_EQ(report.at("problems"), nlohmann::json::array({{{"severity", "warning"},
+                                                                 {"file", duplicate.serving},
+                                                                 {"check", "duplicate-key"},
+                                                                 {"message", message}}}));
+        const nlohmann::json& key = report.at("duplicateServiceKeys").at(0);
+        EXPECT_EQ(key.at("winner"), duplicate.losing);
+        const nlohmann::json& requests = key.at("requests");
+        const auto request = std::find_if(requests.begin(), requests.end(), [&](const nlohmann::json& entry) {
+            return entry.at("key") == duplicate.requestKey;
+        });
+        ASSERT_NE(request, requests.end()) << requests.dump(2);
+        EXPECT_EQ(request->at("servedBy"), duplicate.serving);
+        // The one the host runs: resolve names the same file.
+        const nlohmann::json resolved = nlohmann::json::parse(
+            runTool({"--plugin-dir", tree.root(), "resolve", "--type", "selectlist", duplicate.requestKey, "--json"})
+                .out);
+        EXPECT_EQ(resolved.at("plugin").at("file"), duplicate.serving);
+        EXPECT_NE(text.out.find(std::string("    but a request for \"") + duplicate.requestKey + "\" is served by " +
+                                duplicate.serving + ": the key's filter \"" + duplicate.filter +
+                                "\" registers it first\n"),
+                  std::string::npos)
+            << text.out;
+        EXPECT_EQ(result.status, 0);
+    }
 }
 
 TEST(EmptyPluginDirectory, DoctorSaysWhatTheLibraryLooksForAndExitsWith1) {
@@ -238,6 +310,16 @@ TEST(DeployerMistakes, EachIsReportedWithItsMessage) {
          "up "
          "on a key such as \"Fixture_\" followed by 200 times \"a\" and \"!\", and from then on never creates this "
          "service"},
+        {"checkKeepsUse", "checkGewSt.dll", "warning", "service-use",
+         "the service that \"createSelectList\" made for the key \"Fixture_x\" does not delete the regex service it "
+         "was given when it is deleted: the plugin stays in use, so the host never unloads its library (rule "
+         "\"delete every service\": a service owns its regex service and deletes it in its destructor)"},
+#ifndef _WIN32
+        {"checkThreadLocal", "checkGewSt.dll", "warning", "unload",
+         "registers destructors for thread exit (it imports \"__cxa_thread_atexit\"): a thread_local object with a "
+         "destructor keeps its library in memory after it is unloaded while a thread that used it lives (rule "
+         "\"keep no static objects alive beyond the library\")"},
+#endif
         {"checkTooOld", "checkGewSt.dll", "error", "version",
          "product version 21.9.9.9 is older than 22.0.0.0, the oldest plugin version the core accepts"},
         {"checkHangs", "checkGewSt.dll", "error", "time-limit",

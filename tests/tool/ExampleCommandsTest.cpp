@@ -136,6 +136,20 @@ TEST_F(ExampleCommands, ResolveAsJsonNamesTheServingFileAndThePassesAndTakesTheP
     EXPECT_EQ(shortName.status, 0);
 }
 
+TEST_F(ExampleCommands, ResolveOfAKeyTheLibraryRefusesShowsNoRequestPass) {
+    const std::string key = "ESt_2025_" + std::string(300, 'x');
+
+    const nlohmann::json result = nlohmann::json::parse(run({"resolve", "--type", "selectlist", key, "--json"}).out);
+
+    EXPECT_EQ(result.at("keyRefused"), true);
+    ASSERT_EQ(result.at("passes").size(), 1u) << result.at("passes").dump(2);
+    EXPECT_EQ(result.at("passes").at(0).at("phase"), "start-up");
+    EXPECT_EQ(result.at("found"), false);
+    EXPECT_EQ(result.at("libraryMessages"),
+              nlohmann::json::array(
+                  {"Der Service-Schluessel wird abgelehnt: er ist 309 Zeichen lang, erlaubt sind hoechstens 256."}));
+}
+
 TEST_F(ExampleCommands, LogLevelShowsTheLibrarysOwnLogOnStandardError) {
     const ToolRun quiet = run({"list", "--filter", "registered"});
     const ToolRun verbose = run({"--log-level", "2", "list", "--filter", "registered"});

@@ -66,93 +66,64 @@ std::string systemCheckText(const std::string& info) {
     return text.empty() ? "none" : text;
 }
 
-}  // namespace
+// What one request for a service showed, with the directory's plugin files
+// that name the files of its passes.
+struct ResolveOutcome {
+    PluginWalk walk;
+    ProbedResolution probed;
 
-ResolveCommand::ResolveCommand(CLI::App& app, const CommonOptions& common)
-    : common(common),
-      subcommand(app.add_subcommand("resolve", "Ask the service factory for a service of one type for a key, "
-                                               "and tell which plugin served it")) {
-    subcommand->add_option("--type", typeName, "The service type, by its short or its printed name")
-        ->required()
-        ->check(CLI::IsMember(ServiceTypeChoice::names()));
-    subcommand->add_option("key", key, "The service key, such as ESt_2025_Anlage")->required();
-    subcommand->add_flag("--json", json, "Write the result as JSON");
+    PluginFile serving() const { return walk.fileOf(probed.resolution.servingPath); }
+};
+
+nlohmann::ordered_json resolveJson(const ResolveOutcome& outcome, const ServiceTypeChoice& choice,
+                                   const std::string& key) {
+    const Resolution& resolution = outcome.probed.resolution;
+    nlohmann::ordered_json passes = nlohmann::ordered_json::array();
+    for (const ResolutionPass& pass : resolution.passes) {
+        passes.push_back(
+            {{"phase", pass.phase},
+             {"filter", pass.phase == "factory" ? nlohmann::ordered_json() : nlohmann::ordered_json(pass.filter)},
+             {"registered", filesJson(outcome.walk, pass.registered)},
+             {"failed", filesJson(outcome.walk, pass.failed)},
+             {"libraryMessages", pass.libraryMessages}});
+    }
+    const PluginFile serving = outcome.serving();
+    nlohmann::ordered_json document = jsonDocument("resolve");
+    document["pluginDirectory"] = outcome.walk.directory();
+    document["key"] = key;
+    document["type"] = choice.typeName();
+    document["keyRefused"] = resolution.keyRefused;
+    document["passes"] = passes;
+    document["found"] = resolution.found;
+    document["plugin"] = resolution.found ? nlohmann::ordered_json{{"file", serving.file},
+                                                                   {"path", serving.path},
+                                                                   {"productVersion", resolution.productVersion},
+                                                                   {"fileVersion", resolution.fileVersion}}
+                                          : nlohmann::ordered_json();
+    document["pattern"] = resolution.found ? nlohmann::ordered_json(resolution.pattern) : nlohmann::ordered_json();
+    document["systemCheck"] = resolution.found ? systemCheckJson(resolution.systemCheckInfo) : nlohmann::ordered_json();
+    document["available"] = resolution.available;
+    document["libraryMessages"] = resolution.libraryMessages;
+    document["thrown"] =
+        resolution.thrown.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(resolution.thrown);
+    document["failure"] =
+        outcome.probed.failure.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(outcome.probed.failure);
+    document["output"] = outcome.probed.output;
+    return document;
 }
 
-int ResolveCommand::run(std::ostream& out, LibraryLogCapture& log) {
-    const ServiceTypeChoice choice = ServiceTypeChoice::fromName(typeName);
-    const std::string directory = choosePluginDirectory(common);
-    log.setEcho(false);
-    const PluginWalk walk(directory);
-    log.setEcho(true);
-    const ProbeEnd end = runProbe(ProbeRequest{"resolve", {walk.directory(), choice.typeName(), key}},
-                                  probeLimit(common.timeoutSeconds), log);
-    Resolution resolution;
-    std::string failure;
-    if (end.kind == ProbeEnd::Kind::reported) {
-        try {
-            resolution = resolutionOf(end.report);
-            log.replay(resolution.log);
-        } catch (const std::exception& error) {
-            failure = std::string("the probe's report cannot be read: ") + error.what();
-        }
-    } else if (end.kind == ProbeEnd::Kind::timedOut) {
-        failure = "the request did not finish in " + describeSeconds(common.timeoutSeconds) +
-                  " (\"navuplugin2 list\" tells which plugin file hangs)";
-    } else {
-        failure =
-            "a plugin ended the request (" + end.description + "; \"navuplugin2 list\" tells which plugin file fails)";
-    }
-    const PluginFile serving = walk.fileOf(resolution.servingPath);
-
-    if (json || common.json) {
-        nlohmann::ordered_json passes = nlohmann::ordered_json::array();
-        for (const ResolutionPass& pass : resolution.passes) {
-            passes.push_back(
-                {{"phase", pass.phase},
-                 {"filter", pass.phase == "factory" ? nlohmann::ordered_json() : nlohmann::ordered_json(pass.filter)},
-                 {"registered", filesJson(walk, pass.registered)},
-                 {"failed", filesJson(walk, pass.failed)},
-                 {"libraryMessages", pass.libraryMessages}});
-        }
-        nlohmann::ordered_json document = jsonDocument("resolve");
-        document["pluginDirectory"] = walk.directory();
-        document["key"] = key;
-        document["type"] = choice.typeName();
-        document["passes"] = passes;
-        document["found"] = resolution.found;
-        document["plugin"] = resolution.found ? nlohmann::ordered_json{{"file", serving.file},
-                                                                       {"path", serving.path},
-                                                                       {"productVersion", resolution.productVersion},
-                                                                       {"fileVersion", resolution.fileVersion}}
-                                              : nlohmann::ordered_json();
-        document["pattern"] = resolution.found ? nlohmann::ordered_json(resolution.pattern) : nlohmann::ordered_json();
-        document["systemCheck"] =
-            resolution.found ? systemCheckJson(resolution.systemCheckInfo) : nlohmann::ordered_json();
-        document["available"] = resolution.available;
-        document["libraryMessages"] = resolution.libraryMessages;
-        document["thrown"] =
-            resolution.thrown.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(resolution.thrown);
-        document["failure"] = failure.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(failure);
-        document["output"] = end.output;
-        printJson(out, document);
-        return resolution.found ? 0 : 1;
-    }
-
-    out << "Resolving \"" << escapeControlBytes(key) << "\" as " << choice.typeName() << '\n';
-    out << "Plugin directory: " << escapeControlBytes(walk.directory()) << "\n\n";
-    if (!failure.empty()) {
-        out << "No answer: " << failure << ".\n";
-        return 1;
-    }
+void printPasses(std::ostream& out, const ResolveOutcome& outcome) {
+    const Resolution& resolution = outcome.probed.resolution;
     out << "Registration passes:\n";
     Table table({"When", "Filter", "Result"});
     for (const ResolutionPass& pass : resolution.passes) {
-        table.addRow({pass.phase, describeFilter(pass), describeResult(walk, pass)});
+        table.addRow({pass.phase, describeFilter(pass), describeResult(outcome.walk, pass)});
     }
     table.print(out, "  ");
-    if (std::none_of(resolution.passes.begin(), resolution.passes.end(),
-                     [](const ResolutionPass& pass) { return pass.phase != "start-up"; })) {
+    if (resolution.keyRefused) {
+        out << "  The library refuses the key, so the request runs no pass.\n";
+    } else if (std::none_of(resolution.passes.begin(), resolution.passes.end(),
+                            [](const ResolutionPass& pass) { return pass.phase != "start-up"; })) {
         out << "  The request needed no pass: a competent service was recorded already.\n";
     }
     for (const ResolutionPass& pass : resolution.passes) {
@@ -160,11 +131,15 @@ int ResolveCommand::run(std::ostream& out, LibraryLogCapture& log) {
             out << "  " << escapeControlBytes(message) << '\n';
         }
     }
-    out << '\n';
+}
+
+void printService(std::ostream& out, const ResolveOutcome& outcome, const ServiceTypeChoice& choice,
+                  const std::string& key) {
+    const Resolution& resolution = outcome.probed.resolution;
     if (resolution.found) {
         out << "Service found.\n";
         Table found({"", ""});
-        found.addRow({"Plugin:", escapeControlBytes(serving.file) + ", product version " +
+        found.addRow({"Plugin:", escapeControlBytes(outcome.serving().file) + ", product version " +
                                      escapeControlBytes(resolution.productVersion)});
         found.addRow({"Competence pattern:", escapeControlBytes(resolution.pattern)});
         found.addRow({"System check:", systemCheckText(resolution.systemCheckInfo)});
@@ -182,7 +157,48 @@ int ResolveCommand::run(std::ostream& out, LibraryLogCapture& log) {
             out << "  " << escapeControlBytes(message) << '\n';
         }
     }
-    return resolution.found ? 0 : 1;
+}
+
+void printText(std::ostream& out, const ResolveOutcome& outcome, const ServiceTypeChoice& choice,
+               const std::string& key) {
+    out << "Resolving \"" << escapeControlBytes(key) << "\" as " << choice.typeName() << '\n';
+    out << "Plugin directory: " << escapeControlBytes(outcome.walk.directory()) << "\n\n";
+    if (!outcome.probed.failure.empty()) {
+        out << "No answer: " << outcome.probed.failure << ".\n";
+        return;
+    }
+    printPasses(out, outcome);
+    out << '\n';
+    printService(out, outcome, choice, key);
+}
+
+}  // namespace
+
+ResolveCommand::ResolveCommand(CLI::App& app, const CommonOptions& common)
+    : common(common),
+      subcommand(app.add_subcommand("resolve", "Ask the service factory for a service of one type for a key, "
+                                               "and tell which plugin served it")) {
+    subcommand->add_option("--type", typeName, "The service type, by its short or its printed name")
+        ->required()
+        ->check(CLI::IsMember(ServiceTypeChoice::names()));
+    subcommand->add_option("key", key, "The service key, such as ESt_2025_Anlage")->required();
+    subcommand->add_flag("--json", json, "Write the result as JSON");
+}
+
+int ResolveCommand::run(std::ostream& out, LibraryLogCapture& log) {
+    const ServiceTypeChoice choice = ServiceTypeChoice::fromName(typeName);
+    const std::string directory = choosePluginDirectory(common);
+    log.setEcho(false);
+    PluginWalk walk(directory);
+    log.setEcho(true);
+    ProbedResolution probed = resolveInProbe(walk.directory(), choice.typeName(), key, common.timeoutSeconds, log);
+    const ResolveOutcome outcome{std::move(walk), std::move(probed)};
+    if (json || common.json) {
+        printJson(out, resolveJson(outcome, choice, key));
+    } else {
+        printText(out, outcome, choice, key);
+    }
+    return outcome.probed.resolution.found ? 0 : 1;
 }
 
 }  // namespace navu::cli

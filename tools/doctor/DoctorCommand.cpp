@@ -33,6 +33,8 @@ struct CheckedFiles {
     std::string directory;
     std::vector<PluginFile> plugins;
     std::vector<Finding> nameFindings;
+    // Whether the directory is checked as a whole, not one file of it.
+    bool wholeDirectory = false;
 };
 
 // Every directory below `root` and `root` itself, each once, also where
@@ -62,7 +64,7 @@ CheckedFiles checkDirectory(const std::string& directory, LibraryLogCapture& log
     log.setEcho(false);
     const PluginWalk walk(directory);
     log.setEcho(true);
-    CheckedFiles checked{walk.directory(), walk.pluginFiles(), {}};
+    CheckedFiles checked{walk.directory(), walk.pluginFiles(), {}, true};
     for (const std::string& entered : directoriesBelow(walk.directory())) {
         const navu::tools::DirReader reader(entered);
         for (const std::string& name : reader.getFiles()) {
@@ -78,7 +80,7 @@ CheckedFiles checkDirectory(const std::string& directory, LibraryLogCapture& log
 CheckedFiles checkOneFile(const std::string& path) {
     const std::string fullPath = navu::tools::getAbsolutePath(path);
     const std::string name = navu::tools::getOnlyFileNameOfFullFileName(fullPath);
-    CheckedFiles checked{std::filesystem::path(fullPath).parent_path().string(), {}, checkFileName(name, name)};
+    CheckedFiles checked{std::filesystem::path(fullPath).parent_path().string(), {}, checkFileName(name, name), false};
     const navu::plugin2::detail::PluginFileKind kind = navu::plugin2::detail::pluginFileKind(name);
     if (kind == navu::plugin2::detail::PluginFileKind::commonData ||
         kind == navu::plugin2::detail::PluginFileKind::ordinary) {
@@ -150,7 +152,13 @@ int DoctorCommand::run(std::ostream& out, LibraryLogCapture& log) {
         diagnoses.emplace_back(file, probeInItsOwnProcess(file, common.timeoutSeconds, log), common.timeoutSeconds);
     }
     progress.clear();
-    const DoctorReport report(checked.directory, std::move(checked.nameFindings), std::move(diagnoses));
+    std::vector<DuplicateServiceKey> duplicates = findDuplicateServiceKeys(diagnoses);
+    // A single file's directory is not the plugin directory the host searches.
+    std::vector<Finding> duplicateFindings =
+        checked.wholeDirectory ? settleByRequests(duplicates, checked.directory, common.timeoutSeconds, log)
+                               : std::vector<Finding>();
+    const DoctorReport report(checked.directory, std::move(checked.nameFindings), std::move(diagnoses),
+                              std::move(duplicates), std::move(duplicateFindings));
     if (json || common.json) {
         nlohmann::ordered_json document = jsonDocument("doctor");
         document.update(report.toJson());

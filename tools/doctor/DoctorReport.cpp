@@ -24,18 +24,19 @@ bool initialised(const ProbeFacts& facts) {
 }  // namespace
 
 DoctorReport::DoctorReport(std::string directory, std::vector<Finding> nameFindings,
-                           std::vector<PluginDiagnosis> diagnoses)
-    : directory(std::move(directory)), plugins(std::move(diagnoses)) {
+                           std::vector<PluginDiagnosis> diagnoses, std::vector<DuplicateServiceKey> duplicates,
+                           std::vector<Finding> duplicateFindings)
+    : directory(std::move(directory)), plugins(std::move(diagnoses)), duplicates(std::move(duplicates)) {
     for (const PluginDiagnosis& plugin : plugins) {
         findings.insert(findings.end(), plugin.findings().begin(), plugin.findings().end());
     }
+    findings.insert(findings.end(), duplicateFindings.begin(), duplicateFindings.end());
     findings.insert(findings.end(), nameFindings.begin(), nameFindings.end());
     if (plugins.empty()) {
         findings.push_back(Finding{Finding::Severity::error, ".", "no-plugins",
                                    "no plugin files: the library looks for \"commonData.dll\" and \"check*.dll\" "
                                    "(in any letter case) here and in every directory below"});
     }
-    duplicates = findDuplicateServiceKeys(plugins);
 }
 
 std::size_t DoctorReport::count(Finding::Severity severity) const {
@@ -106,8 +107,15 @@ void DoctorReport::printDuplicates(std::ostream& out) const {
             announcers += (announcers.empty() ? "" : ", ") + announcer.file + " " + announcer.productVersion;
         }
         out << "    announced by " << escapeControlBytes(announcers) << '\n';
-        out << "    " << escapeControlBytes(duplicate.announcers[duplicate.winner].file)
-            << " wins: " << duplicate.reason << '\n';
+        const std::string& winner = duplicate.announcers[duplicate.winner].file;
+        out << "    " << escapeControlBytes(winner) << " wins: " << duplicate.reason << '\n';
+        for (const DuplicateServiceKey::Request& request : duplicate.requests) {
+            if (!request.servedBy.empty() && request.servedBy != winner) {
+                out << "    but a request for \"" << escapeControlBytes(request.key) << "\" is served by "
+                    << escapeControlBytes(request.servedBy) << ": the key's filter \""
+                    << escapeControlBytes(request.filter) << "\" registers it first\n";
+            }
+        }
     }
 }
 

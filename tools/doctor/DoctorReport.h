@@ -17,7 +17,9 @@ namespace navu::cli {
 // keys more than one plugin announces.
 class DoctorReport {
 public:
-    DoctorReport(std::string directory, std::vector<Finding> nameFindings, std::vector<PluginDiagnosis> plugins);
+    // `duplicateFindings` are those of settling `duplicates` by requests.
+    DoctorReport(std::string directory, std::vector<Finding> nameFindings, std::vector<PluginDiagnosis> plugins,
+                 std::vector<DuplicateServiceKey> duplicates, std::vector<Finding> duplicateFindings);
 
     // True when nothing is an error.
     bool usable() const { return count(Finding::Severity::error) == 0; }

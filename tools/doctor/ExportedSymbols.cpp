@@ -46,7 +46,9 @@ private:
     std::vector<char> data;
 };
 
-std::vector<std::string> elfSymbols(const Bytes& file) {
+enum class Direction { exported, imported };
+
+std::vector<std::string> elfSymbols(const Bytes& file, Direction direction) {
     const bool wide = file.read(4, 1) == 2;
     if (file.read(5, 1) != 1) {
         return {};  // big-endian files are not read
@@ -76,7 +78,11 @@ std::vector<std::string> elfSymbols(const Bytes& file) {
             const std::uint64_t sectionIndex = file.read(symbol + (wide ? 6 : 14), 2);
             const std::uint64_t binding = info >> 4;
             const std::uint64_t visibility = other & 3;
-            if (sectionIndex != 0 && (binding == 1 || binding == 2) && (visibility == 0 || visibility == 3)) {
+            const bool wanted =
+                direction == Direction::exported
+                    ? sectionIndex != 0 && (binding == 1 || binding == 2) && (visibility == 0 || visibility == 3)
+                    : sectionIndex == 0 && binding != 0;
+            if (wanted) {
                 names.push_back(file.text(strings + file.read(symbol, 4)));
             }
         }
@@ -84,7 +90,7 @@ std::vector<std::string> elfSymbols(const Bytes& file) {
     return names;
 }
 
-std::vector<std::string> peSymbols(const Bytes& file) {
+std::vector<std::string> peSymbols(const Bytes& file, Direction direction) {
     const std::uint64_t header = file.read(0x3C, 4);
     if (file.read(header, 4) != 0x00004550) {
         return {};
@@ -94,7 +100,9 @@ std::vector<std::string> peSymbols(const Bytes& file) {
     const std::uint64_t optional = header + 24;
     const std::uint64_t magic = file.read(optional, 2);
     const std::uint64_t directories = optional + (magic == 0x20B ? 112 : 96);
+    const bool wide = magic == 0x20B;
     const std::uint64_t exportRva = file.read(directories, 4);
+    const std::uint64_t importRva = file.read(directories + 8, 4);
     const std::uint64_t sectionTable = optional + optionalSize;
     const auto offsetOf = [&](std::uint64_t rva) -> std::uint64_t {
         for (std::uint64_t index = 0; index < sections; ++index) {
@@ -107,6 +115,27 @@ std::vector<std::string> peSymbols(const Bytes& file) {
         }
         return UINT64_MAX;
     };
+    if (direction == Direction::imported) {
+        std::vector<std::string> names;
+        // One descriptor of 20 bytes per library, up to one of zeros; each
+        // names its functions through a table of thunks, ended by a zero.
+        for (std::uint64_t descriptor = importRva == 0 ? UINT64_MAX : offsetOf(importRva);
+             file.has(descriptor, 20) && file.read(descriptor + 12, 4) != 0; descriptor += 20) {
+            const std::uint64_t lookupRva =
+                file.read(descriptor, 4) != 0 ? file.read(descriptor, 4) : file.read(descriptor + 16, 4);
+            const unsigned thunkSize = wide ? 8 : 4;
+            const std::uint64_t byOrdinal = wide ? std::uint64_t{1} << 63 : std::uint64_t{1} << 31;
+            for (std::uint64_t thunk = offsetOf(lookupRva);
+                 file.has(thunk, thunkSize) && file.read(thunk, thunkSize) != 0; thunk += thunkSize) {
+                const std::uint64_t entry = file.read(thunk, thunkSize);
+                if ((entry & byOrdinal) == 0) {
+                    const std::uint64_t hint = offsetOf(entry & 0x7FFFFFFF);
+                    names.push_back(file.text(hint == UINT64_MAX ? hint : hint + 2));
+                }
+            }
+        }
+        return names;
+    }
     if (exportRva == 0) {
         return {};
     }
@@ -122,7 +151,9 @@ std::vector<std::string> peSymbols(const Bytes& file) {
 
 }  // namespace
 
-std::vector<std::string> exportedSymbols(const std::string& path) {
+namespace {
+
+std::vector<std::string> symbolsOf(const std::string& path, Direction direction) {
     std::ifstream stream(path, std::ios::binary);
     if (!stream) {
         return {};
@@ -139,12 +170,22 @@ std::vector<std::string> exportedSymbols(const std::string& path) {
     if (file.startsWith("\x7f"
                         "ELF",
                         4)) {
-        return elfSymbols(file);
+        return elfSymbols(file, direction);
     }
     if (file.startsWith("MZ", 2)) {
-        return peSymbols(file);
+        return peSymbols(file, direction);
     }
     return {};
+}
+
+}  // namespace
+
+std::vector<std::string> exportedSymbols(const std::string& path) {
+    return symbolsOf(path, Direction::exported);
+}
+
+std::vector<std::string> importedSymbols(const std::string& path) {
+    return symbolsOf(path, Direction::imported);
 }
 
 }  // namespace navu::cli

@@ -212,8 +212,17 @@ void PluginDiagnosis::checkServices() {
                     "the service factory function " + inQuotes(service.factoryName) +
                         " was not called: no key was found that the pattern " + inQuotes(service.pattern) + " accepts");
                 break;
-            case AnnouncedService::Call::notCalled:
             case AnnouncedService::Call::object:
+                if (service.keepsUse) {
+                    add(Finding::Severity::warning, "service-use",
+                        "the service that " + inQuotes(service.factoryName) + " made for the key " +
+                            inQuotes(service.callKey) +
+                            " does not delete the regex service it was given when it is deleted: the plugin stays "
+                            "in use, so the host never unloads its library (rule \"delete every service\": a "
+                            "service owns its regex service and deletes it in its destructor)");
+                }
+                break;
+            case AnnouncedService::Call::notCalled:
                 break;
         }
     }
@@ -248,6 +257,11 @@ void PluginDiagnosis::checkNameAndUnloading() {
     }
     if (!probeFacts.unloaded) {
         add(Finding::Severity::warning, "unload", "cannot be unloaded: " + probeFacts.unloadError);
+    } else if (probeFacts.registersThreadExit) {
+        add(Finding::Severity::warning, "unload",
+            "registers destructors for thread exit (it imports \"__cxa_thread_atexit\"): a thread_local object "
+            "with a destructor keeps its library in memory after it is unloaded while a thread that used it lives "
+            "(rule \"keep no static objects alive beyond the library\")");
     } else if (probeFacts.staysMapped) {
         add(Finding::Severity::warning, "unload",
             "stays in memory after it was unloaded: build it with -fno-gnu-unique (navuplugin2_add_plugin does) and "

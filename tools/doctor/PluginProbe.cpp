@@ -25,6 +25,9 @@ namespace iface = navu::plugin2::iface;
 
 // A name further off than this is no typo.
 constexpr std::size_t kLargestTypo = 2;
+// What a library imports to register destructors of thread-local objects
+// for thread exit ("__cxa_thread_atexit", "__cxa_thread_atexit_impl").
+constexpr const char* kThreadExitRegistration = "__cxa_thread_atexit";
 
 template <class Function>
 Function symbol(const navu::tools::SharedLib& library, const std::string& name) {
@@ -116,6 +119,22 @@ void callLifecycleFunction(const navu::tools::SharedLib& library, const std::str
     }
 }
 
+// The regex service handed to a factory function, which notes its own
+// deletion: the service the factory made must delete it when it is deleted,
+// to give back the use of the plugin it stands for.
+class WatchedRegexService final : public navu::plugin2::RegexService {
+public:
+    WatchedRegexService(navu::plugin2::RegexPluginServiceDescription* description, bool& deleted)
+        : RegexService(description), deleted(deleted) {}
+    ~WatchedRegexService() override { deleted = true; }
+
+    WatchedRegexService(const WatchedRegexService&) = delete;
+    WatchedRegexService& operator=(const WatchedRegexService&) = delete;
+
+private:
+    bool& deleted;
+};
+
 // Calls each service factory once, as the service factory would on the
 // first request for a key the pattern accepts.
 void callFactories(const navu::tools::SharedLib& library, ProbeFacts& facts) {
@@ -134,7 +153,8 @@ void callFactories(const navu::tools::SharedLib& library, ProbeFacts& facts) {
         navu::plugin2::RegexPluginServiceDescription description(static_cast<iface::PluginServiceType>(service.type),
                                                                  service.factoryName, service.pattern,
                                                                  service.systemCheckInfo);
-        auto regexService = std::make_unique<navu::plugin2::RegexService>(&description);
+        bool regexServiceDeleted = false;
+        auto regexService = std::make_unique<WatchedRegexService>(&description, regexServiceDeleted);
         try {
             iface::IService* created = factory(logger, regexService.get());
             if (created == nullptr) {
@@ -143,6 +163,8 @@ void callFactories(const navu::tools::SharedLib& library, ProbeFacts& facts) {
                 regexService.release();  // the created service owns it
                 service.call = AnnouncedService::Call::object;
                 delete created;
+                // A regex service left behind stays with the probe, which ends soon.
+                service.keepsUse = !regexServiceDeleted;
             }
         } catch (...) {
             service.call = AnnouncedService::Call::threw;
@@ -264,6 +286,10 @@ ProbeFacts probePlugin(const std::string& fullPath) {
             callLifecycleFunction(library, facts.onUnloadName, facts);
         }
     }
+    const std::vector<std::string> imports = importedSymbols(fullPath);
+    facts.registersThreadExit = std::any_of(imports.begin(), imports.end(), [](const std::string& name) {
+        return name.rfind(kThreadExitRegistration, 0) == 0;
+    });
     facts.unloaded = library.unload();
     if (!facts.unloaded) {
         facts.unloadError = library.getLastError();

@@ -24,6 +24,9 @@ struct AnnouncedService {
     Call call = Call::notCalled;
     std::string callKey;
     std::string callError;
+    // The service the call made did not delete the regex service it was
+    // given when it was deleted itself, so the plugin stays in use.
+    bool keepsUse = false;
 };
 
 // What loading and initialising one plugin library showed, gathered without
@@ -64,6 +67,10 @@ struct ProbeFacts {
     std::string unloadError;
     // The library was still mapped after it had been unloaded.
     bool staysMapped = false;
+    // The library registers destructors for thread exit (a thread-local
+    // object with a destructor), which keep it mapped while a thread that
+    // used it lives.
+    bool registersThreadExit = false;
 };
 
 // The conversions of the probe's report. The probe leaves crash, timedOut
@@ -83,11 +90,11 @@ NLOHMANN_JSON_SERIALIZE_ENUM(ProbeFacts::Outcome, {
                                                       {ProbeFacts::Outcome::threwNonStandard, "threw-non-standard"},
                                                   })
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AnnouncedService, type, factoryName, pattern, systemCheckInfo, patternError,
-                                   factoryExported, factorySuggestion, call, callKey, callError)
+                                   factoryExported, factorySuggestion, call, callKey, callError, keepsUse)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ProbeFacts, loaded, loadError, exportsGetTypes, getTypesError, protocols,
                                    exportsInitialize, outcome, thrown, thrownByPattern, versionSet, productVersion,
                                    fileVersion, minCoreVersion, onLoadName, onUnloadName, onLoadExported,
                                    onUnloadExported, onLoadSuggestion, onUnloadSuggestion, services, lifecycleError,
-                                   unloaded, unloadError, staysMapped)
+                                   unloaded, unloadError, staysMapped, registersThreadExit)
 
 }  // namespace navu::cli

@@ -10,10 +10,13 @@
 #include "plugin2/PluginManager.h"
 #include "plugin2/PluginV2.h"
 #include "plugin2/RegexPluginServiceDescription.h"
+#include "plugin2/detail/CompetencePattern.h"
 #include "plugin2/detail/RegistrationFilters.h"
 #include "toolkit/PathFunctions.h"
 #include "toolkit/SharedLib.h"
 #include "tools/cli/ServiceTypeChoice.h"
+#include "tools/session/FileOutcome.h"
+#include "tools/session/ProbeProcess.h"
 #include "tools/session/StartedLibrary.h"
 #include "util/StringConversions.h"
 
@@ -117,6 +120,14 @@ const RegexPluginServiceDescription* servingDescription(const PluginV2& plugin,
     return best;
 }
 
+// Whether competence checks refuse `key` as no service key, as the service
+// factory does before it runs any pass; asked without the message the
+// factory logs when it refuses the key itself.
+bool refusedAsServiceKey(const std::string& key) {
+    static const navu::plugin2::detail::CompetencePattern anyKey(".*");
+    return anyKey.check(key) == navu::plugin2::detail::CompetenceOutcome::keyRefused;
+}
+
 }  // namespace
 
 Resolution resolveService(const std::string& directory, const std::vector<PluginFile>& files,
@@ -132,8 +143,9 @@ Resolution resolveService(const std::string& directory, const std::vector<Plugin
     StartedLibrary library(directory, &watch);
     watch.recordInto(nullptr);
     finishPass(resolution.passes.back(), tried, failedBefore, log, passStart);
+    resolution.keyRefused = refusedAsServiceKey(key);
     for (const std::string& filter : navu::plugin2::detail::registrationFilters(key)) {
-        if (anyCompetent(watch, choice.type(), key)) {
+        if (resolution.keyRefused || anyCompetent(watch, choice.type(), key)) {
             break;
         }
         resolution.passes.push_back(ResolutionPass{"request", filter, {}, {}, {}});
@@ -181,6 +193,28 @@ Resolution resolveService(const std::string& directory, const std::vector<Plugin
     library.manager().removeObserver(&watch);
     resolution.log = log.since(logStart);
     return resolution;
+}
+
+ProbedResolution resolveInProbe(const std::string& directory, const std::string& typeName, const std::string& key,
+                                double limitSeconds, LibraryLogCapture& log) {
+    const ProbeEnd end = runProbe(ProbeRequest{"resolve", {directory, typeName, key}}, probeLimit(limitSeconds), log);
+    ProbedResolution probed;
+    probed.output = end.output;
+    if (end.kind == ProbeEnd::Kind::reported) {
+        try {
+            probed.resolution = resolutionOf(end.report);
+            log.replay(probed.resolution.log);
+        } catch (const std::exception& error) {
+            probed.failure = std::string("the probe's report cannot be read: ") + error.what();
+        }
+    } else if (end.kind == ProbeEnd::Kind::timedOut) {
+        probed.failure = "the request did not finish in " + describeSeconds(limitSeconds) +
+                         " (\"navuplugin2 list\" tells which plugin file hangs)";
+    } else {
+        probed.failure =
+            "a plugin ended the request (" + end.description + "; \"navuplugin2 list\" tells which plugin file fails)";
+    }
+    return probed;
 }
 
 std::vector<std::uint8_t> toReport(const Resolution& resolution) {

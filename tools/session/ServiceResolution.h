@@ -32,6 +32,8 @@ struct ResolutionPass {
 // probe process.
 struct Resolution {
     std::vector<ResolutionPass> passes;
+    // The library refuses the key as no service key, and runs no pass for it.
+    bool keyRefused = false;
     bool found = false;
     bool available = false;
     // The plugin in use while the service exists: the one that made it.
@@ -49,8 +51,8 @@ struct Resolution {
 
 // The conversions of the probe's report.
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ResolutionPass, phase, filter, registered, failed, libraryMessages)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Resolution, passes, found, available, servingPath, productVersion, fileVersion,
-                                   pattern, systemCheckInfo, libraryMessages, thrown, log)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Resolution, passes, keyRefused, found, available, servingPath, productVersion,
+                                   fileVersion, pattern, systemCheckInfo, libraryMessages, thrown, log)
 
 // Starts the library on `directory`, runs the registration passes of `key`
 // and asks the service factory for a service of `choice`'s type. `files` are
@@ -58,6 +60,23 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Resolution, passes, found, available, serving
 // only in a probe process.
 Resolution resolveService(const std::string& directory, const std::vector<PluginFile>& files,
                           const ServiceTypeChoice& choice, const std::string& key, LibraryLogCapture& log);
+
+// A request for a service as resolveService runs it, in a probe process of
+// its own: what it showed, or why the probe gave no answer.
+struct ProbedResolution {
+    Resolution resolution;
+    // Why there is no answer, as a clause; empty when the probe reported.
+    std::string failure;
+    // What the plugins wrote to standard output or standard error.
+    std::string output;
+};
+
+// Runs the request of `key` for a service of the type printed as `typeName`
+// on the plugin files of `directory` (absolute, as PluginWalk names it) in a
+// probe within `limitSeconds`; what the library logged there is shown as if
+// logged here.
+ProbedResolution resolveInProbe(const std::string& directory, const std::string& typeName, const std::string& key,
+                                double limitSeconds, LibraryLogCapture& log);
 
 std::vector<std::uint8_t> toReport(const Resolution& resolution);
 // Throws for a report that is not one.
