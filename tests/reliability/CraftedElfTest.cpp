@@ -15,11 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tests/reliability/CraftedLibraries.h"
 #include "tests/support/PluginTree.h"
+#include "toolkit/DigestListVerifier.h"
 #include "toolkit/SharedLib.h"
 
 #ifndef _WIN32
@@ -261,6 +264,48 @@ TEST(CraftedLibraryUnchanged, LoadsAndServes) {
 
     ASSERT_TRUE(library.load()) << library.getLastError();
     EXPECT_NE(library.getSymbol("navu_plugin2_initialize"), nullptr);
+}
+
+// Corruption the file check cannot see without reading every table: the
+// relocations point far outside the image, and the loader, writing there,
+// kills the process. A digest list that names the genuine file refuses it
+// before the loader is given it.
+TEST(CraftedLibraryWithVerification, ThatKillsTheLoaderIsRefusedBeforeTheLoaderSeesIt) {
+    const std::string crafted = navutest::editedPlugin("checkGood", [](ElfPluginEdit& plugin) {
+        const Elf64_Addr table = plugin.entry(DT_RELA).d_un.d_ptr;
+        const Elf64_Xword size = plugin.entry(DT_RELASZ).d_un.d_val;
+        for (const Elf64_Phdr& segment : plugin.segments()) {
+            if (segment.p_type == PT_LOAD && table >= segment.p_vaddr &&
+                table + size <= segment.p_vaddr + segment.p_filesz) {
+                for (Elf64_Xword at = 0; at < size; at += sizeof(Elf64_Rela)) {
+                    Elf64_Rela relocation;
+                    char* place = &plugin.content()[segment.p_offset + (table - segment.p_vaddr) + at];
+                    std::memcpy(&relocation, place, sizeof relocation);
+                    relocation.r_offset = Elf64_Addr{1} << 46;
+                    std::memcpy(place, &relocation, sizeof relocation);
+                }
+                return;
+            }
+        }
+        throw std::runtime_error("no relocation table in the file");
+    });
+    navutest::PluginTree tree;
+    const std::string path = tree.addFile("plugins2/checkCrafted.dll", crafted);
+    EXPECT_EQ(navu::tools::detail::ElfFileCheck(path).getRefusal(), "");
+    EXPECT_DEATH(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL), "");
+
+    std::ifstream genuineList(NAVU_TEST_PLUGIN_DIGESTS);
+    std::string line;
+    while (std::getline(genuineList, line) && line.substr(66) != "checkGood.dll") {
+    }
+    tree.addFile("plugins.sha256", line.substr(0, 66) + "checkCrafted.dll\n");
+    navu::tools::LibraryVerifier::install(
+        std::make_shared<navu::tools::DigestListVerifier>(tree.path("plugins.sha256"), tree.path("plugins2")));
+    navu::tools::SharedLib library(path, false);
+    EXPECT_FALSE(library.load());
+    EXPECT_NE(library.getLastError().find("weicht von der Liste"), std::string::npos) << library.getLastError();
+    EXPECT_FALSE(navutest::isMapped(path));
+    navu::tools::LibraryVerifier::install(nullptr);
 }
 
 // A FIFO, a directory or a device in a library's place: refused without

@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <list>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -17,6 +18,7 @@
 #include "tools/doctor/DigestCheck.h"
 #include "tools/doctor/DoctorReport.h"
 #include "tools/doctor/FileNameCheck.h"
+#include "tools/doctor/WritableByOthers.h"
 #include "tools/session/LibraryLogCapture.h"
 #include "tools/session/PluginDirectory.h"
 #include "tools/session/PluginWalk.h"
@@ -66,6 +68,11 @@ CheckedFiles checkDirectory(const std::string& directory, LibraryLogCapture& log
     log.setEcho(true);
     CheckedFiles checked{walk.directory(), walk.pluginFiles(), {}, true};
     for (const std::string& entered : directoriesBelow(walk.directory())) {
+        const std::string below =
+            entered.size() > walk.directory().size() ? entered.substr(walk.directory().size() + 1) : std::string(".");
+        if (std::optional<Finding> finding = checkWritableByOthers(entered, below)) {
+            checked.nameFindings.push_back(std::move(*finding));
+        }
         const navu::tools::DirReader reader(entered);
         for (const std::string& name : reader.getFiles()) {
             const PluginFile file = walk.fileOf(navu::tools::getFullFileName(entered, name));
@@ -146,6 +153,11 @@ int DoctorCommand::run(std::ostream& out, LibraryLogCapture& log) {
     }
     std::vector<PluginDiagnosis> diagnoses;
     ProgressLine progress;
+    for (const PluginFile& file : checked.plugins) {
+        if (std::optional<Finding> finding = checkWritableByOthers(file.path, file.file)) {
+            checked.nameFindings.push_back(std::move(*finding));
+        }
+    }
     for (std::size_t index = 0; index < checked.plugins.size(); ++index) {
         const PluginFile& file = checked.plugins[index];
         progress.show(index, checked.plugins.size(), file.file);
