@@ -3,6 +3,8 @@
 #
 #   plugin2/iface  <-  toolkit  <-  util  <-  plugin2  <-  tools
 #
+#   and inside tools/:  text  <-  probe  <-  doctor  <-  cli
+#
 # A file may include headers of its own layer and of the layers to its left,
 # never of a layer to its right. The interface catalogue is header-only. A
 # detail/ folder holds a library's private headers, which are not installed,
@@ -23,7 +25,10 @@ layer_of() {
     toolkit/*) echo 1 ;;
     util/*) echo 2 ;;
     plugin2/*) echo 3 ;;
-    tools/*) echo 4 ;;
+    tools/text/*) echo 4 ;;
+    tools/probe/*) echo 5 ;;
+    tools/doctor/*) echo 6 ;;
+    tools/cli/*) echo 7 ;;
     *) echo "" ;;
   esac
 }
@@ -47,6 +52,11 @@ done < <(find plugin2/iface -type f ! -name '*.h' | sort)
 
 while IFS= read -r file; do
   fileLayer=$(layer_of "$file")
+  if [[ -z $fileLayer ]]; then
+    echo "$file is in no layer of the tool's; give its folder one here" >&2
+    status=1
+    continue
+  fi
   while IFS= read -r included; do
     if is_installed_header "$file" && [[ $included == */detail/* ]]; then
       echo "$file includes the private header $included" >&2

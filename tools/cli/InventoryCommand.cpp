@@ -6,13 +6,13 @@
 
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/RegisteredPlugins.h"
-#include "tools/cli/ServiceTypeChoice.h"
 #include "tools/cli/SystemCheckEntries.h"
-#include "tools/cli/TextEscape.h"
-#include "tools/cli/ToolError.h"
-#include "tools/session/LibraryLogCapture.h"
-#include "tools/session/PluginDirectory.h"
-#include "tools/session/ProbeProcess.h"
+#include "tools/probe/LibraryLogCapture.h"
+#include "tools/probe/PluginDirectory.h"
+#include "tools/probe/ProbeProcess.h"
+#include "tools/probe/ServiceTypeChoice.h"
+#include "tools/probe/ToolError.h"
+#include "tools/text/TextEscape.h"
 
 namespace navu::cli {
 
@@ -93,7 +93,7 @@ int InventoryCommand::run(std::ostream& out, LibraryLogCapture& log) {
 int InventoryCommand::runRaw(std::ostream& out, LibraryLogCapture& log) {
     const std::string directory = choosePluginDirectory(common);
     const ProbeEnd end =
-        runProbe(ProbeRequest{"inventory-raw", {directory, PluginFilterChoice::fromName(filterName).name()}},
+        runProbe(ProbeRequest{kInventoryRawWork, {directory, PluginFilterChoice::fromName(filterName).name()}},
                  probeLimit(common.timeoutSeconds), log);
     if (end.kind == ProbeEnd::Kind::timedOut) {
         std::cerr << "navuplugin2: the library did not finish its inventory in "

@@ -6,8 +6,8 @@
 
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/RegisteredPlugins.h"
-#include "tools/cli/Table.h"
-#include "tools/cli/TextEscape.h"
+#include "tools/text/Table.h"
+#include "tools/text/TextEscape.h"
 
 namespace navu::cli {
 

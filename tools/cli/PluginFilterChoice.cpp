@@ -5,7 +5,7 @@
 #include "plugin2/detail/PluginFileNames.h"
 #include "plugin2/detail/RegistrationFilters.h"
 #include "toolkit/PathFunctions.h"
-#include "tools/cli/ToolError.h"
+#include "tools/probe/ToolError.h"
 #include "util/StringConversions.h"
 
 namespace navu::cli {

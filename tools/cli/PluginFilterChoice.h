@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/session/FileOutcome.h"
+#include "tools/probe/FileOutcome.h"
 
 namespace CLI {
 class App;

@@ -1,11 +1,11 @@
 #include "tools/cli/RegisteredPlugins.h"
 
-#include "tools/cli/TextEscape.h"
-#include "tools/session/LibraryLogCapture.h"
-#include "tools/session/PluginDirectory.h"
-#include "tools/session/PluginWalk.h"
-#include "tools/session/ProgressLine.h"
-#include "tools/session/RegistrationProbes.h"
+#include "tools/probe/LibraryLogCapture.h"
+#include "tools/probe/PluginDirectory.h"
+#include "tools/probe/PluginWalk.h"
+#include "tools/probe/RegistrationProbes.h"
+#include "tools/text/ProgressLine.h"
+#include "tools/text/TextEscape.h"
 
 namespace navu::cli {
 

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tools/cli/CommonOptions.h"
 #include "tools/cli/PluginFilterChoice.h"
-#include "tools/session/FileOutcome.h"
+#include "tools/probe/CommonOptions.h"
+#include "tools/probe/FileOutcome.h"
 
 namespace navu::cli {
 

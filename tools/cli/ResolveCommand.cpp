@@ -8,15 +8,15 @@
 #include <CLI/CLI.hpp>
 
 #include "tools/cli/JsonOutput.h"
-#include "tools/cli/ServiceTypeChoice.h"
 #include "tools/cli/SystemCheckEntries.h"
-#include "tools/cli/Table.h"
-#include "tools/cli/TextEscape.h"
-#include "tools/session/FileOutcome.h"
-#include "tools/session/PluginDirectory.h"
-#include "tools/session/PluginWalk.h"
-#include "tools/session/ProbeProcess.h"
-#include "tools/session/ServiceResolution.h"
+#include "tools/probe/FileOutcome.h"
+#include "tools/probe/PluginDirectory.h"
+#include "tools/probe/PluginWalk.h"
+#include "tools/probe/ProbeProcess.h"
+#include "tools/probe/ServiceResolution.h"
+#include "tools/probe/ServiceTypeChoice.h"
+#include "tools/text/Table.h"
+#include "tools/text/TextEscape.h"
 
 namespace navu::cli {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "tools/cli/Command.h"
-#include "tools/cli/CommonOptions.h"
+#include "tools/probe/CommonOptions.h"
 
 namespace navu::cli {
 

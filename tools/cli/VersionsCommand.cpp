@@ -5,8 +5,8 @@
 #include "plugin2/NavuSharedLibVersion.h"
 #include "tools/cli/JsonOutput.h"
 #include "tools/cli/RegisteredPlugins.h"
-#include "tools/cli/Table.h"
-#include "tools/cli/TextEscape.h"
+#include "tools/text/Table.h"
+#include "tools/text/TextEscape.h"
 
 namespace navu::cli {
 

@@ -8,16 +8,17 @@
 
 #include <CLI/CLI.hpp>
 
-#include "tools/cli/CommonOptions.h"
+#include "tools/cli/DoctorCommand.h"
 #include "tools/cli/InventoryCommand.h"
 #include "tools/cli/ListCommand.h"
 #include "tools/cli/ResolveCommand.h"
-#include "tools/cli/ToolError.h"
 #include "tools/cli/VersionsCommand.h"
-#include "tools/doctor/DoctorCommand.h"
-#include "tools/session/LibraryLogCapture.h"
-#include "tools/session/PluginDirectory.h"
-#include "tools/session/ProbeWork.h"
+#include "tools/doctor/PluginProbe.h"
+#include "tools/probe/CommonOptions.h"
+#include "tools/probe/LibraryLogCapture.h"
+#include "tools/probe/PluginDirectory.h"
+#include "tools/probe/ProbeWork.h"
+#include "tools/probe/ToolError.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ void addCommonOptions(CLI::App& app, CommonOptions& options) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == kProbeProcessArgument) {
-        return runProbeProcess(std::vector<std::string>(argv + 2, argv + argc));
+        return runProbeProcess(std::vector<std::string>(argv + 2, argv + argc),
+                               {kRegisterWork, kResolveWork, kInventoryRawWork, kDoctorWork});
     }
     // Nothing may start the library on the settings' own directory: every
     // command chooses its plugin files itself.

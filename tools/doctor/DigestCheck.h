@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tools/doctor/Finding.h"
-#include "tools/session/PluginFile.h"
+#include "tools/probe/PluginFile.h"
 
 namespace navu::cli {
 

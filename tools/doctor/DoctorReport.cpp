@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "tools/cli/ServiceTypeChoice.h"
-#include "tools/cli/Table.h"
-#include "tools/cli/TextEscape.h"
+#include "tools/probe/ServiceTypeChoice.h"
+#include "tools/text/Table.h"
+#include "tools/text/TextEscape.h"
 
 namespace navu::cli {
 

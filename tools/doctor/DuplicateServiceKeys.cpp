@@ -6,9 +6,9 @@
 #include "plugin2/detail/CompetencePattern.h"
 #include "plugin2/detail/DuplicateServiceKey.h"
 #include "toolkit/PathFunctions.h"
-#include "tools/cli/ServiceTypeChoice.h"
 #include "tools/doctor/PluginProbe.h"
-#include "tools/session/ServiceResolution.h"
+#include "tools/probe/ServiceResolution.h"
+#include "tools/probe/ServiceTypeChoice.h"
 
 namespace navu::cli {
 

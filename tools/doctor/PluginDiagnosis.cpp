@@ -8,10 +8,10 @@
 #include "plugin2/detail/VersionCheck.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 #include "toolkit/PathFunctions.h"
-#include "tools/cli/ServiceTypeChoice.h"
 #include "tools/doctor/PatternCheck.h"
 #include "tools/doctor/PluginProbe.h"
-#include "tools/session/FileOutcome.h"
+#include "tools/probe/FileOutcome.h"
+#include "tools/probe/ServiceTypeChoice.h"
 
 namespace navu::cli {
 

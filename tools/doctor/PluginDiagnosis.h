@@ -5,7 +5,7 @@
 
 #include "tools/doctor/Finding.h"
 #include "tools/doctor/ProbeFacts.h"
-#include "tools/session/PluginFile.h"
+#include "tools/probe/PluginFile.h"
 
 namespace navu::cli {
 

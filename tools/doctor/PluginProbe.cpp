@@ -5,6 +5,9 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "plugin2/RegexPluginServiceDescription.h"
 #include "plugin2/RegexService.h"
@@ -16,6 +19,7 @@
 #include "tools/doctor/AnnouncementRecorder.h"
 #include "tools/doctor/ExportedSymbols.h"
 #include "tools/doctor/NameDistance.h"
+#include "tools/probe/LibraryLogCapture.h"
 
 namespace navu::cli {
 
@@ -298,5 +302,20 @@ ProbeFacts probePlugin(const std::string& fullPath) {
     }
     return facts;
 }
+
+namespace {
+
+std::vector<std::uint8_t> doctorWork(const std::vector<std::string>& arguments, LibraryLogCapture& log) {
+    if (arguments.size() != 1) {
+        throw std::invalid_argument("the doctor's probe takes one file");
+    }
+    const std::size_t start = log.mark();
+    const ProbeFacts facts = probePlugin(arguments.front());
+    return nlohmann::json::to_cbor(nlohmann::json{{"facts", facts}, {"log", log.since(start)}});
+}
+
+}  // namespace
+
+const ProbeWork kDoctorWork{"doctor", &doctorWork};
 
 }  // namespace navu::cli

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/doctor/ProbeFacts.h"
+#include "tools/probe/ProbeWork.h"
 
 namespace navu::cli {
 
@@ -15,6 +16,10 @@ namespace navu::cli {
 // on-unload function, unloads the library again and reports the facts.
 // Runs plugin code: only in a probe process.
 ProbeFacts probePlugin(const std::string& fullPath);
+
+// The doctor's work in a probe ("doctor", one file): the facts of
+// probePlugin and what the library logged meanwhile.
+extern const ProbeWork kDoctorWork;
 
 // A service key that `pattern` accepts as a whole, sampled from the pattern
 // and checked with the library's competence check; none when no tried key
