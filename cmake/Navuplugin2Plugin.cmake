@@ -18,8 +18,9 @@
 # keep the dynamic loader from ever unloading it. It is linked so that every
 # symbol must resolve at link time (-Wl,--no-undefined; Windows DLLs always
 # are): a missing definition fails the build instead of the load. It links
-# navu::plugin2 (which brings navu::tools) and the LINK_LIBRARIES given, and
-# needs C++17, as the plugin headers do. It installs nothing: see
+# navu::sdk (the interfaces, the SDK's helpers and the two libraries, without
+# Boost) and the LINK_LIBRARIES given, and needs C++17, as the plugin headers
+# do. It installs nothing: see
 # navuplugin2_install_plugin.
 function(navuplugin2_add_plugin target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "ANY_NAME" "OUTPUT_NAME;OUTPUT_DIRECTORY" "SOURCES;LINK_LIBRARIES")
@@ -64,10 +65,10 @@ function(navuplugin2_add_plugin target)
   if(NOT WIN32 AND NOT APPLE)
     target_link_options(${target} PRIVATE -Wl,--as-needed)
   endif()
-  if(TARGET navu::plugin2)
-    target_link_libraries(${target} PRIVATE navu::plugin2 ${ARG_LINK_LIBRARIES})
+  if(TARGET navu::sdk)
+    target_link_libraries(${target} PRIVATE navu::sdk ${ARG_LINK_LIBRARIES})
   else()
-    target_link_libraries(${target} PRIVATE navuplugin2 ${ARG_LINK_LIBRARIES})
+    target_link_libraries(${target} PRIVATE navu_sdk ${ARG_LINK_LIBRARIES})
   endif()
 endfunction()
 

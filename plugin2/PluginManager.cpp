@@ -324,6 +324,7 @@ bool PluginManager::destroyPlugins() {
         plugins.pop_back();
     }
     allPluginsRegistered = false;
+    unreadableDirectories.clear();
     return true;
 }
 
@@ -354,8 +355,8 @@ namespace {
 // to enter once the walk below the previous one is done. Never moved, so
 // that the position stays valid.
 struct DirectoryVisit {
-    explicit DirectoryVisit(const std::string& path)
-        : path(path), listing(path), nextDirectory(listing.getDirectories().begin()) {}
+    DirectoryVisit(const std::string& path, navu::tools::DirectoryNames::UnreadableReport report)
+        : path(path), listing(path, report), nextDirectory(listing.getDirectories().begin()) {}
     DirectoryVisit(const DirectoryVisit&) = delete;
     DirectoryVisit& operator=(const DirectoryVisit&) = delete;
 
@@ -413,7 +414,13 @@ void PluginManager::searchPluginsRecursively(const std::string& dir) {
     const auto enter = [&](const std::string& path) {
         logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::searchPluginsRecursively",
                    "  Suche nach Plugins im Verzeichnis: ", path);
-        const DirectoryVisit& visit = visits.emplace_back(path);
+        const bool reported = unreadableDirectories.count(path) > 0;
+        const DirectoryVisit& visit =
+            visits.emplace_back(path, reported ? navu::tools::DirectoryNames::UnreadableReport::quiet
+                                               : navu::tools::DirectoryNames::UnreadableReport::logged);
+        if (!visit.listing.getIdentity()) {
+            unreadableDirectories.insert(path);
+        }
         if (visit.listing.getIdentity() && !searchedDirectories.insert(*visit.listing.getIdentity()).second) {
             logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::searchPluginsRecursively",
                        "  Verzeichnis wurde bereits durchsucht: ", path);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,9 @@ private:
     std::string pluginSearchPath;
     // Registration, destruction and unloading passes in progress.
     unsigned registryWalks = 0;
+    // The directories of the plugin tree that could not be read since the
+    // registry was last emptied: each is logged once, not on every walk.
+    std::set<std::string> unreadableDirectories;
 };
 
 }  // namespace navu::plugin2

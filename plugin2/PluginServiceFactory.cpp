@@ -29,6 +29,7 @@
 #include "plugin2/detail/ServiceRecords.h"
 #include "plugin2/detail/ServiceTypeName.h"
 #include "plugin2/iface/PluginEntryPoints.h"
+#include "toolkit/Logger.h"
 
 namespace navu::plugin2 {
 
@@ -263,6 +264,9 @@ PluginServiceFactory* PluginServiceFactory::getInstance() {
     try {
         // Destroyed with the statics of the process, in the order of its construction.
         static PluginServiceFactory instance;
+        // The end of the process then removes the host's log sinks before it
+        // destroys the factory, whose teardown logs after main has returned.
+        navu::tools::Logger::removeSinksAtExit();
         instanceState = InstanceState::alive;
         liveInstance.store(&instance, std::memory_order_release);
         return &instance;
@@ -289,6 +293,8 @@ PluginServiceFactory::~PluginServiceFactory() {
     // destroyed already and the plugins' modules detached: the records, the
     // libraries and the manager are left to the end of the process.
     if (detail::processIsTerminating()) {
+        // So are the host's log sinks.
+        navu::tools::Logger::setSinkForAll({});
         logMessage(NAVU_LOG_INFO,
                    "~PluginServiceFactory  Prozess wird beendet: Abbau uebersprungen, keine Beobachter und Plugins "
                    "mehr aufgerufen");

@@ -113,12 +113,16 @@ std::vector<std::string_view> sortedNames(const std::string& text,
 
 }  // namespace
 
-DirectoryNames::DirectoryNames(const std::string& dir) {
+DirectoryNames::DirectoryNames(const std::string& dir) : DirectoryNames(dir, UnreadableReport::logged) {}
+
+DirectoryNames::DirectoryNames(const std::string& dir, UnreadableReport report) {
     detail::DirectoryListing listing;
     std::string reason;
     // A read that broke off half way is not passed on as a smaller directory.
     if (!detail::readDirectory(dir, listing, reason)) {
-        logUnreadable(dir, reason);
+        if (report == UnreadableReport::logged) {
+            logUnreadable(dir, reason);
+        }
         return;
     }
     names.swap(listing.names);

@@ -18,7 +18,11 @@ namespace navu::tools {
 // copied nor moved.
 class NAVU_TOOLS_API DirectoryNames {
 public:
+    // Whether a directory that cannot be read is logged (level 3, "navu.tools").
+    enum class UnreadableReport { logged, quiet };
+
     explicit DirectoryNames(const std::string& dir);
+    DirectoryNames(const std::string& dir, UnreadableReport report);
     DirectoryNames(const DirectoryNames&) = delete;
     DirectoryNames& operator=(const DirectoryNames&) = delete;
 

@@ -24,6 +24,10 @@ constexpr int defaultThreshold = NAVU_LOG_WARNING;
 struct LoggerRegistry {
     std::mutex mutex;
     std::map<std::string, std::unique_ptr<Logger>> loggers;
+    // What setSinkForAll gave last: every logger made from then on gets it.
+    Logger::NamedSink sinkForAll;
+    // A NAVU_LOG_LEVEL that is no level is reported once in the process.
+    bool invalidLevelReported = false;
 };
 
 LoggerRegistry& registry() {
@@ -31,13 +35,25 @@ LoggerRegistry& registry() {
     return *instance;
 }
 
-// NAVU_LOG_LEVEL as one whole number from 0 to 5; anything else gives the default.
-int thresholdFromEnvironment() {
+// NAVU_LOG_LEVEL as one whole number from 0 to 5; anything else gives the
+// default, and a value that is set and no level is kept in `invalidText`.
+int thresholdFromEnvironment(std::string& invalidText) {
     const char* text = std::getenv("NAVU_LOG_LEVEL");
-    if (text == nullptr || text[0] < '0' || text[0] > '0' + disablingThreshold || text[1] != '\0') {
+    if (text == nullptr || text[0] == '\0') {
+        return defaultThreshold;
+    }
+    if (text[0] < '0' || text[0] > '0' + disablingThreshold || text[1] != '\0') {
+        invalidText = text;
         return defaultThreshold;
     }
     return text[0] - '0';
+}
+
+Logger::Sink sinkWithName(const std::string& name, const Logger::NamedSink& sink) {
+    if (!sink) {
+        return {};
+    }
+    return [name, sink](navu_log_level_t level, const std::string& text) { sink(name, level, text); };
 }
 
 void writeToStandardError(const std::string& name, navu_log_level_t level, const std::string& text) {
@@ -65,16 +81,35 @@ struct Logger::SinkState {
 
 Logger* Logger::getInstance(const std::string& name) {
     LoggerRegistry& loggers = registry();
-    const std::lock_guard<std::mutex> lock(loggers.mutex);
-    std::unique_ptr<Logger>& logger = loggers.loggers[name];
-    if (!logger) {
+    Logger* result = nullptr;
+    std::string invalidLevel;
+    {
+        const std::lock_guard<std::mutex> lock(loggers.mutex);
+        std::unique_ptr<Logger>& logger = loggers.loggers[name];
+        if (logger) {
+            return logger.get();
+        }
         logger.reset(new Logger(name));
+        logger->threshold.store(thresholdFromEnvironment(invalidLevel), std::memory_order_relaxed);
+        logger->setSink(sinkWithName(name, loggers.sinkForAll));
+        result = logger.get();
+        if (loggers.invalidLevelReported) {
+            invalidLevel.clear();
+        }
+        loggers.invalidLevelReported = loggers.invalidLevelReported || !invalidLevel.empty();
     }
-    return logger.get();
+    // Reported once the registry is free again: the report makes a logger.
+    if (!invalidLevel.empty()) {
+        getInstance("navu.tools")
+            ->log("Logger  NAVU_LOG_LEVEL ist keine Stufe von 0 bis 5 und wird nicht beachtet: \"" + invalidLevel +
+                      "\"",
+                  NAVU_LOG_WARNING);
+    }
+    return result;
 }
 
 Logger::Logger(const std::string& name)
-    : name(name), threshold(thresholdFromEnvironment()), sinkState(std::make_unique<SinkState>()) {}
+    : name(name), threshold(defaultThreshold), sinkState(std::make_unique<SinkState>()) {}
 
 Logger::~Logger() = default;
 
@@ -133,6 +168,29 @@ void Logger::setSink(Sink newSink) {
     }
     // The replaced sink's captures are destroyed here, outside the lock,
     // unless a call of it on this thread still runs.
+}
+
+void Logger::removeSinksAtExit() {
+    // Registered from this library, the handler runs at the end of the
+    // process, or earlier when this library itself is unloaded.
+    std::atexit([] { setSinkForAll({}); });
+}
+
+void Logger::setSinkForAll(NamedSink newSink) {
+    LoggerRegistry& loggers = registry();
+    std::vector<Logger*> existing;
+    {
+        const std::lock_guard<std::mutex> lock(loggers.mutex);
+        loggers.sinkForAll = newSink;
+        for (const auto& [name, logger] : loggers.loggers) {
+            existing.push_back(logger.get());
+        }
+    }
+    // Outside the registry's lock: a sink that is still running may make a
+    // logger, and setSink may wait for it to return.
+    for (Logger* logger : existing) {
+        logger->setSink(sinkWithName(logger->name, newSink));
+    }
 }
 
 }  // namespace navu::tools

@@ -12,8 +12,9 @@ namespace navu::tools {
 
 // A named logger. Loggers live for the whole process; getInstance returns the
 // same object for the same name and never null. The initial threshold comes
-// from NAVU_LOG_LEVEL (0 to 5), else 3. By default every message goes to
-// standard error as one line with its level and the logger's name.
+// from NAVU_LOG_LEVEL (0 to 5), else 3; any other value of it is reported once,
+// at level 3 through "navu.tools". By default every message goes to standard
+// error as one line with its level and the logger's name.
 //
 // Threads: every operation may be called from any thread. A message goes to
 // the sink on the thread that logs it, without any lock of the logger held,
@@ -22,6 +23,8 @@ namespace navu::tools {
 class NAVU_TOOLS_API Logger : public navu::plugin2::iface::ILogger {
 public:
     using Sink = std::function<void(navu_log_level_t level, const std::string& text)>;
+    using NamedSink =
+        std::function<void(const std::string& loggerName, navu_log_level_t level, const std::string& text)>;
 
     static Logger* getInstance(const std::string& name);
 
@@ -47,6 +50,22 @@ public:
     // again (called from that sink itself, it returns at once) and destroyed.
     // A sink that waits for a thread calling setSink therefore deadlocks.
     void setSink(Sink sink);
+    // Every message of every logger, those made later included (navuplugin2's
+    // "navu.plugin2" and this library's "navu.tools" among them), goes to
+    // `sink` with the logger's name, as setSink on each logger would do; an
+    // empty function restores standard error for all. A later setSink on one
+    // logger takes its place for that logger. The sink must stay callable
+    // until it is replaced or removed, and at most until the end of the
+    // process begins (see removeSinksAtExit).
+    static void setSinkForAll(NamedSink sink);
+    // Makes the end of the process (exit, or the return from main) remove
+    // every sink, as setSinkForAll({}) does, before it destroys the static
+    // objects made until this call: their destructors then log to standard
+    // error and call no sink, which may use what main has destroyed already.
+    // navuplugin2 calls it once it has made its service factory, so that the
+    // factory's teardown at the end of the process calls no host sink; an
+    // unloading of navuplugin2 alone leaves the sinks as they are.
+    static void removeSinksAtExit();
 
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "plugin2/RegexService.h"
 #include "plugin2/iface/IService.h"
+#include "plugin2/sdk/RegexServiceSlots.h"
 
 namespace navu::plugin2::sdk {
 
@@ -36,14 +36,23 @@ public:
     bool isAvailable() const override { return true; }
 
     // The system check information of the description the service was made
-    // for; empty when the regex service is not the host's RegexService.
-    std::string getSystemCheckInfo() const override {
-        auto* service = dynamic_cast<navu::plugin2::RegexService*>(regexService.get());
+    // for, from the host's RegexService that every factory function
+    // receives; empty for a null regex service. The undefined-behaviour
+    // sanitizer's type check is off here: it would want the library's type
+    // information, which the plugin does without.
+#if defined(__GNUC__)
+    __attribute__((no_sanitize("vptr")))
+#endif
+    std::string
+    getSystemCheckInfo() const override {
+        auto* service = static_cast<RegexServiceSlots*>(regexService.get());
         return service != nullptr ? service->getInfos() : std::string();
     }
 
     // The regex service this service owns.
-    const navu::plugin2::iface::IService* getRegexService() const override { return regexService.get(); }
+    const navu::plugin2::iface::IService* getRegexService() const override {
+        return regexService.get();
+    }
 
 private:
     std::unique_ptr<navu::plugin2::iface::IService> regexService;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plugin2/RegexService.h"
 #include "plugin2/iface/IControlData.h"
 #include "plugin2/iface/IControlData2.h"
 #include "plugin2/iface/IDosnarData.h"
@@ -30,6 +31,7 @@
 #include "plugin2/iface/ISelectListService.h"
 #include "plugin2/iface/IService.h"
 #include "plugin2/iface/ISettings.h"
+#include "plugin2/sdk/RegexServiceSlots.h"
 
 // The Itanium C++ ABI encodes a pointer to a virtual member function as 1 plus
 // the byte offset of its vtable entry; the ARM variant encodes it otherwise.
@@ -110,6 +112,15 @@ TEST(InterfaceSlots, everyInterfaceAddsItsOperationsRightAfterItsBase) {
         EXPECT_EQ(entry.measured.entryCount, expectedEntries) << entry.name;
         EXPECT_EQ(entry.measured.firstAddedEntry, expectedEntries - entry.adds) << entry.name;
     }
+}
+
+// Plugins built on the SDK call the host's RegexService through the SDK's
+// declaration of its slots.
+TEST(InterfaceSlots, theSdkDeclaresTheSlotsOfTheHostsRegexService) {
+    using navu::plugin2::RegexService;
+    using navu::plugin2::sdk::RegexServiceSlots;
+    EXPECT_EQ(vtableEntryOf(&RegexServiceSlots::getInfos), vtableEntryOf(&RegexService::getInfos));
+    EXPECT_EQ(vtableEntryOf(&SlotProbe<RegexServiceSlots>::probe), vtableEntryOf(&SlotProbe<RegexService>::probe));
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 
 #include <memory>
 
+#include "plugin2/InventoryEntry.h"
 #include "tests/plugin2/HostFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PluginTree.h"
 
+using navu::plugin2::InventoryEntry;
 using navu::plugin2::PluginManager;
+using navu::plugin2::readInventory;
 using navutest::LogCapture;
 using navutest::PluginTree;
 using navutest::RecordingObserver;
@@ -69,6 +72,44 @@ TEST_F(Inventory, ReportsEveryServiceOfTheSelectedPluginsByteForByte) {
     EXPECT_EQ(versions[1].name, "checkMulti.dll");
     EXPECT_EQ(versions[1].productVersion, "23.1.0.0");
     EXPECT_EQ(versions[1].fileVersion, "2023.1.0.7");
+}
+
+TEST_F(Inventory, ReaderGivesBackEveryServiceWithItsSystemCheckInformation) {
+    using Info = std::map<std::string, std::vector<std::string>>;
+    const std::vector<InventoryEntry> expected = {
+        {"commonData.dll", "FEHLERTEXT_SERVICE", "Fehlertext.*", {}},
+        {"commonData.dll", "PROCESSINGINFO_SERVICE", "ProcessingInfo.*", {}},
+        {"commonData.dll", "NAVU_SELECTLIST_SERVICE", "Common_.*", {}},
+        {"checkMulti.dll", "NAVU_SELECTLIST_SERVICE", "Multi_A.*", Info{{"K", {"V1", "V2"}}, {"Z", {"z1"}}}},
+        {"checkMulti.dll", "PROCESSINGINFO_SERVICE", "Multi_P.*", {}},
+        {"checkMulti.dll", "NAVU_SELECTLIST_SERVICE", "Multi_B.*", {}},
+        {"checkMulti.dll", "UNBEKANNT", "Multi_U.*", {}},
+    };
+    const std::vector<InventoryEntry> read = readInventory(manager->getInfos(PluginManager::ALL_PLUGINS));
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        EXPECT_EQ(read[index].pluginFile, expected[index].pluginFile) << index;
+        EXPECT_EQ(read[index].serviceType, expected[index].serviceType) << index;
+        EXPECT_EQ(read[index].pattern, expected[index].pattern) << index;
+        EXPECT_EQ(read[index].systemCheckInfo, expected[index].systemCheckInfo) << index;
+    }
+}
+
+TEST(InventoryReader, KeepsEmptyValuesAndSkipsWhatIsNoService) {
+    const std::string text =
+        FS + block("checkA.dll", "NAVU_SELECTLIST_SERVICE", "", pair("Leer", "") + pair("K", ",x")) + "checkB.dll" +
+        FS + GS + pair("Quelle", "B") + FS + block("checkC.dll", "FEHLERTEXT_SERVICE", "C.*");
+    const std::vector<InventoryEntry> read = readInventory(text);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].pluginFile, "checkA.dll");
+    EXPECT_EQ(read[0].pattern, "");
+    EXPECT_EQ(read[0].systemCheckInfo,
+              (std::map<std::string, std::vector<std::string>>{{"K", {"", "x"}}, {"Leer", {""}}}));
+    EXPECT_EQ(read[1].pluginFile, "checkC.dll");
+    EXPECT_EQ(read[1].serviceType, "FEHLERTEXT_SERVICE");
+    for (const std::string& notAnInventory : {std::string(), std::string("checkA.dll"), FS + "x" + FS + GS}) {
+        EXPECT_TRUE(readInventory(notAnInventory).empty());
+    }
 }
 
 TEST_F(Inventory, PluginsInUseAreThoseWithAUseAndALoadedLibrary) {

@@ -7,6 +7,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/PluginTree.h"
 #include "toolkit/ChangeNotification.h"
+#include "toolkit/Logger.h"
 #include "toolkit/SharedLib.h"
 
 using navu::plugin2::PluginManager;
@@ -195,6 +196,55 @@ TEST(PluginManagerRegistration, FilterMatchingNothingLeavesTheRestForLater) {
                                         kRegister + "  1 Plugins sind registriert",
                                         kRegister + "  Registriere Plugins... (again)",
                                         kRegister + "  Es sind bereits alle Plugins registriert"}));
+}
+
+// Every pass of a registration walks a missing plugin folder again; the
+// toolkit's message about it comes once per registration.
+TEST(PluginManagerSearch, UnreadablePluginFolderIsLoggedOncePerRegistration) {
+    PluginTree tree;
+    useHomeDir(tree.root());
+    LogCapture log{NAVU_LOG_WARNING, "navu.tools"};
+    const auto messages = [&log] { return log.textsAt(NAVU_LOG_WARNING); };
+    TestablePluginManager manager(nullptr);
+    EXPECT_TRUE(manager.registerPlugins("USt_2025_Voranmeldung"));
+    EXPECT_TRUE(manager.registerPlugins("USt"));
+    EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 0u);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_THAT(messages()[0], ::testing::StartsWith("DirReader  Verzeichnis kann nicht gelesen werden: " +
+                                                     tree.path("plugins2") + ": "));
+
+    manager.reset();
+    EXPECT_TRUE(manager.registerPlugins("USt"));
+    EXPECT_EQ(messages().size(), 2u);
+
+    tree.addPlugin("checkGood", "plugins2/checkA.dll");
+    manager.reset();
+    EXPECT_TRUE(manager.registerPlugins("checka"));
+    EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 1u);
+    EXPECT_EQ(messages().size(), 2u);
+}
+
+// One call routes the messages of both libraries, the toolkit's about the
+// plugin folder among them, to one sink.
+TEST(PluginManagerLog, EveryMessageOfBothLibrariesReachesTheSinkForAll) {
+    PluginTree tree;
+    useHomeDir(tree.root());
+    navu::tools::Logger::getInstance("navu.plugin2")->setThreshold(NAVU_LOG_INFO);
+    std::vector<std::string> received;
+    navu::tools::Logger::setSinkForAll([&received](const std::string& name, navu_log_level_t, const std::string& text) {
+        received.push_back(name + ": " + text);
+    });
+    ::testing::internal::CaptureStderr();
+    {
+        TestablePluginManager manager(nullptr);
+        EXPECT_TRUE(manager.registerPlugins("USt"));
+    }
+    navu::tools::Logger::setSinkForAll({});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_THAT(received,
+                ::testing::Contains(::testing::StartsWith(
+                    "navu.tools: DirReader  Verzeichnis kann nicht gelesen werden: " + tree.path("plugins2"))));
+    EXPECT_THAT(received, ::testing::Contains("navu.plugin2: " + kRegister + "  Registriere Plugins... (USt)"));
 }
 
 TEST(PluginManagerSearchPath, RelativePathIsStoredAbsolute) {

@@ -63,6 +63,54 @@ TEST(LoggerTest, SinkReceivesEnabledMessagesUntilTheDefaultIsRestored) {
     EXPECT_EQ(2u, received.size());
 }
 
+TEST(LoggerTest, SinkForAllTakesEveryLoggerWithItsNameThoseMadeLaterIncluded) {
+    Logger& before = *Logger::getInstance("navu.test.before");
+    std::vector<std::string> received;
+    Logger::setSinkForAll([&received](const std::string& name, navu_log_level_t level, const std::string& text) {
+        received.push_back(name + " " + std::to_string(static_cast<int>(level)) + ":" + text);
+    });
+    Logger& later = *Logger::getInstance("navu.test.later");
+    before.log("vorher", NAVU_LOG_WARNING);
+    later.log("nachher", NAVU_LOG_ERROR);
+    later.log("unterdrueckt", NAVU_LOG_INFO);
+    EXPECT_EQ((std::vector<std::string>{"navu.test.before 3:vorher", "navu.test.later 4:nachher"}), received);
+
+    // A logger's own sink takes the place of the one for all, for that logger.
+    std::vector<std::string> own;
+    later.setSink([&own](navu_log_level_t, const std::string& text) { own.push_back(text); });
+    later.log("eigen", NAVU_LOG_ERROR);
+    before.log("gemeinsam", NAVU_LOG_ERROR);
+    EXPECT_EQ((std::vector<std::string>{"eigen"}), own);
+    EXPECT_EQ(3u, received.size());
+
+    // Removed, the sink is not called again, by old or new loggers.
+    Logger::setSinkForAll({});
+    ::testing::internal::CaptureStderr();
+    before.log("eins", NAVU_LOG_ERROR);
+    later.log("zwei", NAVU_LOG_ERROR);
+    Logger::getInstance("navu.test.afterwards")->log("drei", NAVU_LOG_ERROR);
+    EXPECT_EQ("[4] navu.test.before: eins\n[4] navu.test.later: zwei\n[4] navu.test.afterwards: drei\n",
+              ::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(3u, received.size());
+    EXPECT_EQ(1u, own.size());
+}
+
+// Read for every logger made, a value that is no level is reported once.
+TEST(LoggerTest, EnvironmentValueThatIsNoLevelIsReportedOnce) {
+    navutest::setEnvironment("NAVU_LOG_LEVEL", "zwei");
+    ::testing::internal::CaptureStderr();
+    Logger& first = *Logger::getInstance("navu.test.invalid.first");
+    Logger& second = *Logger::getInstance("navu.test.invalid.second");
+    navutest::setEnvironment("NAVU_LOG_LEVEL", "9");
+    Logger::getInstance("navu.test.invalid.third");
+    const std::string output = ::testing::internal::GetCapturedStderr();
+    navutest::unsetEnvironment("NAVU_LOG_LEVEL");
+    EXPECT_EQ("[3] navu.tools: Logger  NAVU_LOG_LEVEL ist keine Stufe von 0 bis 5 und wird nicht beachtet: \"zwei\"\n",
+              output);
+    EXPECT_EQ("34", enabledLevels(first));
+    EXPECT_EQ("34", enabledLevels(second));
+}
+
 // The threshold comes from the environment when a logger is first made, so
 // each case uses a logger name of its own.
 TEST(LoggerTest, InitialThresholdComesFromTheEnvironment) {
