@@ -20,6 +20,12 @@ struct InventoryEntry {
     // The system check information: each key with its values, keys in
     // ascending byte order.
     std::map<std::string, std::vector<std::string>> systemCheckInfo;
+
+    friend bool operator==(const InventoryEntry& a, const InventoryEntry& b) {
+        return a.pluginFile == b.pluginFile && a.serviceType == b.serviceType && a.pattern == b.pattern &&
+               a.systemCheckInfo == b.systemCheckInfo;
+    }
+    friend bool operator!=(const InventoryEntry& a, const InventoryEntry& b) { return !(a == b); }
 };
 
 // The services of an inventory data string, in its order. The text is read

@@ -92,9 +92,7 @@ export PKG_CONFIG_SYSROOT_DIR=$work/root LIBRARY_PATH=$libdir LD_LIBRARY_PATH=$l
 # Plugins built on the SDK call no function of the libraries, so they must
 # not depend on them.
 expectNoLibraryDependency() {
-  local plugin=$1 needed
-  needed=$(dynamicEntries "$plugin" NEEDED | grep -E '^lib(navuplugin2|navutools)\.so' || true)
-  [[ -z $needed ]] || fail "${plugin#"$work/"} depends on $needed"
+  "$source/tests/sdk/check-plugin-dependencies.sh" readelf "$1" || status=1
 }
 
 # The host as docs/hosting.md shows it; its output is the example plugin's
@@ -138,7 +136,8 @@ mkdir -p "$work/pkgconfig/src/plugins" "$work/pkgconfig/home/plugins2"
 cp "$source/plugins/checkUSt/CheckUStPlugin.cpp" "$work/pkgconfig/home/plugins2/"
 cp "$source/plugins/ExampleSelectListService.h" "$work/pkgconfig/src/plugins/"
 cp "$work/host/host.cpp" "$work/pkgconfig/"
-c++() { "$cxx" -I"$work/pkgconfig/src" "$@"; }
+# "command": the compiler may itself be named c++.
+c++() { command "$cxx" -I"$work/pkgconfig/src" "$@"; }
 buildWithPkgConfig() {
   local directory=$1 page=$2 firstLine=$3 commands
   commands=$("$extract" "$source/docs/$page" "$firstLine")

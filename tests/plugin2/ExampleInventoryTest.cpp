@@ -2,7 +2,6 @@
 // library holds for each of their service descriptions.
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,13 +32,7 @@ TEST(ExampleInventory, ReaderGivesBackEveryDescriptionOfTheExamplePlugins) {
         }
     }
     ASSERT_GE(held.size(), 6u) << "the example plugins were not all registered";
-    ASSERT_EQ(read.size(), held.size());
-    for (std::size_t index = 0; index < held.size(); ++index) {
-        EXPECT_EQ(read[index].pluginFile, held[index].pluginFile) << index;
-        EXPECT_EQ(read[index].serviceType, held[index].serviceType) << index;
-        EXPECT_EQ(read[index].pattern, held[index].pattern) << index;
-        EXPECT_EQ(read[index].systemCheckInfo, held[index].systemCheckInfo) << index;
-    }
+    EXPECT_EQ(read, held);
 }
 
 }  // namespace

@@ -1,12 +1,30 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "plugin2/IPlugin2Observer.h"
+#include "plugin2/InventoryEntry.h"
 #include "plugin2/PluginManager.h"
 #include "plugin2/PluginV2.h"
 #include "toolkit/NavuSettings.h"
+
+namespace navu::plugin2 {
+
+// Failure messages show an entry field by field.
+inline void PrintTo(const InventoryEntry& entry, std::ostream* stream) {
+    *stream << "{" << entry.pluginFile << ", " << entry.serviceType << ", " << entry.pattern << ",";
+    for (const auto& [key, values] : entry.systemCheckInfo) {
+        *stream << " " << key << ":";
+        for (const std::string& value : values) {
+            *stream << " \"" << value << "\"";
+        }
+    }
+    *stream << "}";
+}
+
+}  // namespace navu::plugin2
 
 namespace navutest {
 

@@ -85,14 +85,7 @@ TEST_F(Inventory, ReaderGivesBackEveryServiceWithItsSystemCheckInformation) {
         {"checkMulti.dll", "NAVU_SELECTLIST_SERVICE", "Multi_B.*", {}},
         {"checkMulti.dll", "UNBEKANNT", "Multi_U.*", {}},
     };
-    const std::vector<InventoryEntry> read = readInventory(manager->getInfos(PluginManager::ALL_PLUGINS));
-    ASSERT_EQ(read.size(), expected.size());
-    for (std::size_t index = 0; index < expected.size(); ++index) {
-        EXPECT_EQ(read[index].pluginFile, expected[index].pluginFile) << index;
-        EXPECT_EQ(read[index].serviceType, expected[index].serviceType) << index;
-        EXPECT_EQ(read[index].pattern, expected[index].pattern) << index;
-        EXPECT_EQ(read[index].systemCheckInfo, expected[index].systemCheckInfo) << index;
-    }
+    EXPECT_EQ(readInventory(manager->getInfos(PluginManager::ALL_PLUGINS)), expected);
 }
 
 TEST(InventoryReader, KeepsEmptyValuesAndSkipsWhatIsNoService) {
