@@ -4,8 +4,8 @@
 // same for every platform's hash.
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "toolkit/ReadOnlyFile.h"
 
@@ -15,17 +15,19 @@ namespace navu::tools::detail {
 // (which returns false when the hash failed). False with the reason in `error`.
 template <class Update>
 bool feedWholeFile(const ReadOnlyFile& file, const Update& update, std::string& error) {
-    // Large enough that the system calls cost little beside the hashing.
-    std::vector<unsigned char> buffer(std::size_t{1} << 20);
+    // Large enough that the system calls cost little beside the hashing;
+    // left uninitialised, so that a small file touches only the pages it fills.
+    constexpr std::size_t bufferSize = std::size_t{1} << 20;
+    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[bufferSize]);
     for (std::uint64_t offset = 0;;) {
-        const std::int64_t count = file.read(offset, buffer.data(), buffer.size(), error);
+        const std::int64_t count = file.read(offset, buffer.get(), bufferSize, error);
         if (count < 0) {
             return false;
         }
         if (count == 0) {
             return true;
         }
-        if (!update(buffer.data(), static_cast<std::size_t>(count))) {
+        if (!update(buffer.get(), static_cast<std::size_t>(count))) {
             error = "Die Pruefsumme kann nicht berechnet werden";
             return false;
         }
