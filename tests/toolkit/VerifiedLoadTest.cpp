@@ -58,6 +58,38 @@ TEST(VerifiedLoad, NeverRunsAnUnlistedFileRenamedOverTheVerifiedOne) {
     fs::current_path(previousDirectory);
 }
 
+std::size_t openDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+// The descriptor a verified library is loaded through lives as long as the
+// library is mapped, and goes with it: two handles on one library share it.
+TEST(VerifiedLoad, KeepsTheDescriptorWhileMappedAndClosesItWithTheLastUnload) {
+    navutest::PluginTree tree;
+    tree.addCopy(kFixtures + "/genuine.sha256", "genuine.sha256");
+    const std::string path = tree.addCopy(kFixtures + "/lib/libnavuSearchDependency.so", "libnavuSearchDependency.so");
+    navu::tools::LibraryVerifier::install(
+        std::make_shared<navu::tools::DigestListVerifier>(tree.path("genuine.sha256"), tree.root()));
+    const std::size_t before = openDescriptors();
+    {
+        navu::tools::SharedLib first(path, true);
+        navu::tools::SharedLib second(path, true);
+        ASSERT_TRUE(first.isLoaded()) << first.getLastError();
+        ASSERT_TRUE(second.isLoaded()) << second.getLastError();
+        EXPECT_EQ(openDescriptors(), before + 1);
+        EXPECT_TRUE(first.unload());
+        EXPECT_TRUE(navutest::isMapped(path));
+        EXPECT_EQ(openDescriptors(), before + 1);
+    }
+    EXPECT_FALSE(navutest::isMapped(path));
+    EXPECT_EQ(openDescriptors(), before);
+    navu::tools::LibraryVerifier::install(nullptr);
+}
+
 #endif
 
 }  // namespace
