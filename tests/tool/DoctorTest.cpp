@@ -290,6 +290,19 @@ TEST(DeployerMistakes, EachIsReportedWithItsMessage) {
         {"checkFixtureGood", "checkGewSt.so", "error", "name",
          "is not a plugin file for the library: a plugin file name must end with \".dll\" (did you mean "
          "\"checkGewSt.dll\"?)"},
+        {"checkFixtureGood", "libcheckGewSt.so", "error", "name",
+         "is not a plugin file for the library: a plugin file name must begin with \"check\" and end with \".dll\" "
+         "(did you mean \"checkGewSt.dll\"?)"},
+        {"checkFixtureGood", "commonData.so", "error", "name",
+         "is not a plugin file for the library: the common-data plugin must be named \"commonData.dll\" (did you "
+         "mean \"commonData.dll\"?)"},
+        {"checkFixtureGood", "GewSt.dll", "information", "name",
+         "is not a plugin file for the library, which takes only names beginning with \"check\" (did you mean "
+         "\"checkGewSt.dll\"?); a library the plugins load themselves may well lie here"},
+        {"checkFixtureGood", "checkGewSt.dll~", "information", "backup",
+         "is a backup or disabled copy (\"~\"): the library ignores it"},
+        {"checkFixtureGood", ".checkGewSt.dll.swp", "information", "backup",
+         "is a backup or disabled copy (\".swp\"): the library ignores it"},
         {"checkFixtureGood", "checkGewSt.dll.bak", "information", "backup",
          "is a backup or disabled copy (\".bak\"): the library ignores it"},
         {"checkFixtureGood", "checkGewSt.dll.orig", "information", "backup",
@@ -348,6 +361,26 @@ TEST(DeployerMistakes, EachIsReportedWithItsMessage) {
         EXPECT_EQ(problems[0].at("message"), mistake.message);
         EXPECT_EQ(result.status, std::string(mistake.severity) == "error" ? 1 : 0);
     }
+}
+
+TEST(DeployerMistakes, ASingleFileThatIsNoPluginIsToldWhy) {
+    PluginTree tree;
+    tree.addFile("readme.txt", "not a plugin");
+    tree.addCopy(tooltest::toolFixture("checkFixtureGood"), "GewSt.so");
+
+    const nlohmann::json plain = nlohmann::json::parse(runTool({"doctor", tree.path("readme.txt"), "--json"}).out);
+    const nlohmann::json nearMiss = nlohmann::json::parse(runTool({"doctor", tree.path("GewSt.so"), "--json"}).out);
+
+    EXPECT_EQ(plain.at("problems"),
+              nlohmann::json::array(
+                  {{{"severity", "error"},
+                    {"file", "readme.txt"},
+                    {"check", "name"},
+                    {"message", "is not a plugin file for the library, which registers only files "
+                                "named \"commonData.dll\" or \"check*.dll\" (in any letter case)"}}}));
+    ASSERT_EQ(nearMiss.at("problems").size(), 1u) << nearMiss.dump(2);
+    EXPECT_EQ(nearMiss.at("problems")[0].at("check"), "name");
+    EXPECT_EQ(plain.at("usable"), false);
 }
 
 TEST(DeployerMistakes, ASinglePluginFileIsCheckedOnItsOwn) {

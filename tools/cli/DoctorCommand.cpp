@@ -82,6 +82,12 @@ CheckedFiles checkDirectory(const std::string& directory, LibraryLogCapture& log
             }
         }
     }
+    if (checked.plugins.empty()) {
+        checked.nameFindings.push_back(
+            Finding{Finding::Severity::error, ".", "no-plugins",
+                    "no plugin files: the library looks for \"commonData.dll\" and "
+                    "\"check*.dll\" (in any letter case) here and in every directory below"});
+    }
     return checked;
 }
 
@@ -93,6 +99,10 @@ CheckedFiles checkOneFile(const std::string& path) {
     if (kind == navu::plugin2::detail::PluginFileKind::commonData ||
         kind == navu::plugin2::detail::PluginFileKind::ordinary) {
         checked.plugins.push_back(PluginFile{name, fullPath});
+    } else if (checked.nameFindings.empty()) {
+        checked.nameFindings.push_back(Finding{Finding::Severity::error, name, "name",
+                                               "is not a plugin file for the library, which registers only files "
+                                               "named \"commonData.dll\" or \"check*.dll\" (in any letter case)"});
     }
     return checked;
 }

@@ -32,11 +32,6 @@ DoctorReport::DoctorReport(std::string directory, std::vector<Finding> nameFindi
     }
     findings.insert(findings.end(), duplicateFindings.begin(), duplicateFindings.end());
     findings.insert(findings.end(), nameFindings.begin(), nameFindings.end());
-    if (plugins.empty()) {
-        findings.push_back(Finding{Finding::Severity::error, ".", "no-plugins",
-                                   "no plugin files: the library looks for \"commonData.dll\" and \"check*.dll\" "
-                                   "(in any letter case) here and in every directory below"});
-    }
 }
 
 std::size_t DoctorReport::count(Finding::Severity severity) const {

@@ -17,7 +17,8 @@ namespace navu::cli {
 // keys more than one plugin announces.
 class DoctorReport {
 public:
-    // `duplicateFindings` are those of settling `duplicates` by requests.
+    // `duplicateFindings` are those of settling `duplicates` by requests;
+    // `nameFindings` those of the file names and the directory.
     DoctorReport(std::string directory, std::vector<Finding> nameFindings, std::vector<PluginDiagnosis> plugins,
                  std::vector<DuplicateServiceKey> duplicates, std::vector<Finding> duplicateFindings);
 

@@ -18,8 +18,10 @@ const std::string kSuffix = ".dll";
 // Further off than this, a name was not meant as a plugin file.
 constexpr std::size_t kLargestTypo = 2;
 
-const char* const kBackupSuffixes[] = {".bak", ".old", ".orig", ".disabled"};
+const char* const kBackupSuffixes[] = {".bak", ".old", ".orig", ".disabled", "~", ".swp", ".swo"};
 const char* const kOtherLibrarySuffixes[] = {".so", ".dylib"};
+// What other platforms put before a library's name.
+const std::string kLibraryPrefix = "lib";
 
 bool isPluginName(const std::string& name) {
     return pluginFileKind(name) != PluginFileKind::none;
@@ -69,7 +71,12 @@ std::vector<Finding> checkFileName(const std::string& name, const std::string& r
     }
     const std::string lower = navu::util::toLower(name);
     for (const char* backup : kBackupSuffixes) {
-        if (navu::util::endsWith(lower, backup) && isPluginName(name.substr(0, name.size() - std::strlen(backup)))) {
+        if (!navu::util::endsWith(lower, backup)) {
+            continue;
+        }
+        const std::string original = name.substr(0, name.size() - std::strlen(backup));
+        // An editor's swap file is hidden beside the file: ".checkGewSt.dll.swp".
+        if (isPluginName(original) || (original.size() > 1 && original[0] == '.' && isPluginName(original.substr(1)))) {
             return {Finding{Finding::Severity::information, relativePath, "backup",
                             std::string("is a backup or disabled copy (") + inQuotes(backup) +
                                 "): the library ignores it"}};
@@ -83,15 +90,28 @@ std::vector<Finding> checkFileName(const std::string& name, const std::string& r
     if (dot == std::string::npos && isPluginName(name + kSuffix)) {
         return {error(relativePath, "a plugin file name must end with \".dll\"", name + kSuffix)};
     }
-    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
     const std::string extension = dot == std::string::npos ? std::string() : lower.substr(dot);
-    if (navu::util::startsWith(lower, kPrefix) && !extension.empty()) {
-        bool library = editDistance(extension, kSuffix) <= 1;
-        for (const char* other : kOtherLibrarySuffixes) {
-            library = library || extension == other;
+    bool otherLibrary = false;
+    for (const char* other : kOtherLibrarySuffixes) {
+        otherLibrary = otherLibrary || extension == other;
+    }
+    if (otherLibrary || (!extension.empty() && extension != kSuffix && editDistance(extension, kSuffix) <= 1)) {
+        // "libcheckGewSt.so" as another platform names the library "checkGewSt".
+        const bool libraryPrefix = navu::util::startsWith(navu::util::toLower(stem), kLibraryPrefix + kPrefix);
+        if (libraryPrefix) {
+            stem = stem.substr(kLibraryPrefix.size());
         }
-        if (library) {
-            return {error(relativePath, "a plugin file name must end with \".dll\"", stem + kSuffix)};
+        const std::string meant = stem + kSuffix;
+        if (pluginFileKind(meant) == PluginFileKind::commonData) {
+            return {error(relativePath, "the common-data plugin must be named \"commonData.dll\"",
+                          navu::plugin2::detail::commonDataFileName())};
+        }
+        if (isPluginName(meant)) {
+            return {error(relativePath,
+                          libraryPrefix ? "a plugin file name must begin with \"check\" and end with \".dll\""
+                                        : "a plugin file name must end with \".dll\"",
+                          meant)};
         }
     }
     if (extension != kSuffix) {
@@ -108,7 +128,11 @@ std::vector<Finding> checkFileName(const std::string& name, const std::string& r
     if (navu::util::contains(lower, kPrefix)) {
         return {error(relativePath, "a plugin file name must begin with \"check\"", "")};
     }
-    return {};
+    // Any other library may be one a plugin loads itself: only a note.
+    return {Finding{Finding::Severity::information, relativePath, "name",
+                    "is not a plugin file for the library, which takes only names beginning with \"check\" (did you "
+                    "mean " +
+                        inQuotes(kPrefix + name) + "?); a library the plugins load themselves may well lie here"}};
 }
 
 }  // namespace navu::cli
