@@ -333,6 +333,9 @@ TEST(DeployerMistakes, EachIsReportedWithItsMessage) {
          "destructor keeps its library in memory after it is unloaded while a thread that used it lives (rule "
          "\"keep no static objects alive beyond the library\")"},
 #endif
+        {"checkDeadPattern", "checkGewSt.dll", "warning", "dead-pattern",
+         "the pattern of NAVU_SELECTLIST_SERVICE \"Fixture_(ab{100}){3}\" accepts only keys of at least 311 "
+         "characters, but the library refuses every key longer than 256: it never creates this service"},
         {"checkTooOld", "checkGewSt.dll", "error", "version",
          "product version 21.9.9.9 is older than 22.0.0.0, the oldest plugin version the core accepts"},
         {"checkHangs", "checkGewSt.dll", "error", "time-limit",

@@ -15,6 +15,7 @@
 #include "tests/support/PluginTree.h"
 #include "tests/tool/ToolFixture.h"
 #include "tests/tool/ToolRun.h"
+#include "tools/doctor/DoctorCheck.h"
 
 namespace {
 
@@ -93,6 +94,25 @@ TEST(JsonContract, EveryFieldOfEveryCommandIsDocumented) {
             EXPECT_EQ(documented.at(command).count(path), 1u) << path << " is not in docs/json.md";
         }
     }
+}
+
+TEST(JsonContract, TheTableOfChecksIsTheDoctorsListOfChecks) {
+    std::ifstream document(std::string(NAVU_SOURCE_DIR) + "/docs/json.md");
+    std::vector<std::string> table;
+    bool inTable = false;
+    for (std::string line; std::getline(document, line);) {
+        if (line.rfind("## ", 0) == 0) {
+            inTable = line == "## Checks of the doctor";
+        } else if (inTable && line.rfind("| `", 0) == 0) {
+            table.push_back(line.substr(3, line.find('`', 3) - 3));
+        }
+    }
+    std::vector<std::string> checks;
+    for (const navu::cli::DoctorCheckName& check : navu::cli::doctorChecks()) {
+        checks.emplace_back(check.name);
+    }
+
+    EXPECT_EQ(table, checks);
 }
 
 }  // namespace

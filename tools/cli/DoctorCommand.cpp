@@ -84,7 +84,7 @@ CheckedFiles checkDirectory(const std::string& directory, LibraryLogCapture& log
     }
     if (checked.plugins.empty()) {
         checked.nameFindings.push_back(
-            Finding{Finding::Severity::error, ".", "no-plugins",
+            Finding{Finding::Severity::error, ".", DoctorCheck::noPlugins,
                     "no plugin files: the library looks for \"commonData.dll\" and "
                     "\"check*.dll\" (in any letter case) here and in every directory below"});
     }
@@ -100,7 +100,7 @@ CheckedFiles checkOneFile(const std::string& path) {
         kind == navu::plugin2::detail::PluginFileKind::ordinary) {
         checked.plugins.push_back(PluginFile{name, fullPath});
     } else if (checked.nameFindings.empty()) {
-        checked.nameFindings.push_back(Finding{Finding::Severity::error, name, "name",
+        checked.nameFindings.push_back(Finding{Finding::Severity::error, name, DoctorCheck::name,
                                                "is not a plugin file for the library, which registers only files "
                                                "named \"commonData.dll\" or \"check*.dll\" (in any letter case)"});
     }

@@ -19,10 +19,10 @@ std::vector<Finding> checkDigests(const std::string& listPath, const std::string
             verdict = {Verdict::unreadable, "Die Datei kann nicht geoeffnet werden"};
         }
         if (verdict.verdict == Verdict::matching) {
-            findings.push_back(
-                Finding{Finding::Severity::information, plugin.file, "digest", "listed with its SHA-256 digest"});
+            findings.push_back(Finding{Finding::Severity::information, plugin.file, DoctorCheck::digest,
+                                       "listed with its SHA-256 digest"});
         } else {
-            findings.push_back(Finding{Finding::Severity::error, plugin.file, "digest",
+            findings.push_back(Finding{Finding::Severity::error, plugin.file, DoctorCheck::digest,
                                        verdict.verdict == Verdict::notListed       ? "not listed: " + verdict.reason
                                        : verdict.verdict == Verdict::digestDiffers ? "digest differs: " + verdict.reason
                                                                                    : verdict.reason});

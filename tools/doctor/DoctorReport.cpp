@@ -138,7 +138,7 @@ nlohmann::ordered_json DoctorReport::toJson() const {
     for (const Finding& finding : findings) {
         problems.push_back({{"severity", severityName(finding.severity)},
                             {"file", finding.file},
-                            {"check", finding.check},
+                            {"check", checkName(finding.check)},
                             {"message", finding.message}});
     }
     nlohmann::ordered_json document = {{"pluginDirectory", directory},

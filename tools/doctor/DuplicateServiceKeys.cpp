@@ -134,7 +134,7 @@ std::vector<Finding> settleByRequests(std::vector<DuplicateServiceKey>& duplicat
                 request.filter = registeringFilter(probed.resolution, path);
             }
             if (!request.servedBy.empty() && request.servedBy != winner) {
-                findings.push_back(Finding{Finding::Severity::warning, request.servedBy, "duplicate-key",
+                findings.push_back(Finding{Finding::Severity::warning, request.servedBy, DoctorCheck::duplicateKey,
                                            "serves a request for " + inQuotes(key) + " in place of " + winner +
                                                ", which wins the key " + duplicate.key +
                                                " once every plugin is registered: the key's filter " +

@@ -32,7 +32,7 @@ std::string inQuotes(const std::string& text) {
 }
 
 Finding error(const std::string& file, const std::string& rule, const std::string& meant) {
-    return Finding{Finding::Severity::error, file, "name",
+    return Finding{Finding::Severity::error, file, DoctorCheck::name,
                    "is not a plugin file for the library: " + rule +
                        (meant.empty() ? std::string() : " (did you mean " + inQuotes(meant) + "?)")};
 }
@@ -77,7 +77,7 @@ std::vector<Finding> checkFileName(const std::string& name, const std::string& r
         const std::string original = name.substr(0, name.size() - std::strlen(backup));
         // An editor's swap file is hidden beside the file: ".checkGewSt.dll.swp".
         if (isPluginName(original) || (original.size() > 1 && original[0] == '.' && isPluginName(original.substr(1)))) {
-            return {Finding{Finding::Severity::information, relativePath, "backup",
+            return {Finding{Finding::Severity::information, relativePath, DoctorCheck::backup,
                             std::string("is a backup or disabled copy (") + inQuotes(backup) +
                                 "): the library ignores it"}};
         }
@@ -129,7 +129,7 @@ std::vector<Finding> checkFileName(const std::string& name, const std::string& r
         return {error(relativePath, "a plugin file name must begin with \"check\"", "")};
     }
     // Any other library may be one a plugin loads itself: only a note.
-    return {Finding{Finding::Severity::information, relativePath, "name",
+    return {Finding{Finding::Severity::information, relativePath, DoctorCheck::name,
                     "is not a plugin file for the library, which takes only names beginning with \"check\" (did you "
                     "mean " +
                         inQuotes(kPrefix + name) + "?); a library the plugins load themselves may well lie here"}};

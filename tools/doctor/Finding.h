@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "tools/doctor/DoctorCheck.h"
+
 namespace navu::cli {
 
 // One result of the doctor's checks: an error makes a plugin or a file
@@ -14,8 +16,7 @@ struct Finding {
     Severity severity = Severity::error;
     // The file concerned, relative to the checked directory.
     std::string file;
-    // A short name of the check ("load", "version", "factory-function", ...).
-    std::string check;
+    DoctorCheck check = DoctorCheck::name;
     std::string message;
 };
 

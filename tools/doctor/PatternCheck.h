@@ -13,4 +13,13 @@ namespace navu::cli {
 // does not compile.
 std::optional<std::string> keyThatExhaustsTheCheck(const std::string& pattern);
 
+// The fewest characters a key `pattern` accepts must have, as far as they
+// can be read off the pattern (a group referred back to, or a pattern in
+// free-spacing mode, counts as none): never more than the true least length.
+std::size_t shortestAcceptedKey(const std::string& pattern);
+
+// Whether `pattern` compiles but accepts only keys longer than the library
+// takes as service keys: its service is never made.
+bool acceptsOnlyRefusedKeys(const std::string& pattern);
+
 }  // namespace navu::cli

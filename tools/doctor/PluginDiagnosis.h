@@ -28,7 +28,7 @@ public:
     std::vector<AnnouncedService> recordedServices() const;
 
 private:
-    void add(Finding::Severity severity, const std::string& check, const std::string& message);
+    void add(Finding::Severity severity, DoctorCheck check, const std::string& message);
     bool checkRegistration(double limitSeconds);
     void checkVersions();
     void checkServices();

@@ -17,12 +17,12 @@ std::optional<Finding> checkWritableByOthers(const std::string& path, const std:
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
     // A sticky folder too: others may add a plugin file to it.
     if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return Finding{Finding::Severity::warning, file, "permissions",
+        return Finding{Finding::Severity::warning, file, DoctorCheck::permissions,
                        std::string("the ") + kind + " is group- or world-writable (mode " + mode +
                            "): users other than its owner can put code into the host"};
     }
     if (status.st_uid != 0 && status.st_uid != ::geteuid()) {
-        return Finding{Finding::Severity::warning, file, "permissions",
+        return Finding{Finding::Severity::warning, file, DoctorCheck::permissions,
                        std::string("the ") + kind + " (mode " + mode + ") is owned by user " +
                            std::to_string(status.st_uid) +
                            ", neither root nor the user running this check: that user can put code into the host"};
