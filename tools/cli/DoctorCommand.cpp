@@ -19,6 +19,7 @@
 #include "tools/doctor/DoctorReport.h"
 #include "tools/doctor/FileNameCheck.h"
 #include "tools/doctor/PluginProbe.h"
+#include "tools/doctor/SkippedEntries.h"
 #include "tools/doctor/WritableByOthers.h"
 #include "tools/probe/LibraryLogCapture.h"
 #include "tools/probe/PluginDirectory.h"
@@ -68,6 +69,9 @@ CheckedFiles checkDirectory(const std::string& directory, LibraryLogCapture& log
     const PluginWalk walk(directory);
     log.setEcho(true);
     CheckedFiles checked{walk.directory(), walk.pluginFiles(), {}, true};
+    const auto fileOf = [&walk](const std::string& path) {
+        return path == walk.directory() ? std::string(".") : walk.fileOf(path).file;
+    };
     for (const std::string& entered : directoriesBelow(walk.directory())) {
         const std::string below =
             entered.size() > walk.directory().size() ? entered.substr(walk.directory().size() + 1) : std::string(".");
@@ -75,6 +79,9 @@ CheckedFiles checkDirectory(const std::string& directory, LibraryLogCapture& log
             checked.nameFindings.push_back(std::move(*finding));
         }
         const navu::tools::DirReader reader(entered);
+        for (Finding& finding : checkSkippedEntries(entered, reader, fileOf)) {
+            checked.nameFindings.push_back(std::move(finding));
+        }
         for (const std::string& name : reader.getFiles()) {
             const PluginFile file = walk.fileOf(navu::tools::getFullFileName(entered, name));
             for (Finding& finding : checkFileName(name, file.file)) {

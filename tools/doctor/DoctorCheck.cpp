@@ -9,6 +9,7 @@ const std::vector<DoctorCheckName>& doctorChecks() {
         {DoctorCheck::backup, "backup"},
         {DoctorCheck::digest, "digest"},
         {DoctorCheck::permissions, "permissions"},
+        {DoctorCheck::skipped, "skipped"},
         {DoctorCheck::timeLimit, "time-limit"},
         {DoctorCheck::crash, "crash"},
         {DoctorCheck::load, "load"},

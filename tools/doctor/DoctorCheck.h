@@ -11,6 +11,7 @@ enum class DoctorCheck {
     backup,
     digest,
     permissions,
+    skipped,
     timeLimit,
     crash,
     load,
