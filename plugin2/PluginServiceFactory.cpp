@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 #include <tuple>
@@ -293,11 +294,15 @@ PluginServiceFactory::~PluginServiceFactory() {
     // destroyed already and the plugins' modules detached: the records, the
     // libraries and the manager are left to the end of the process.
     if (detail::processIsTerminating()) {
-        // So are the host's log sinks.
-        navu::tools::Logger::setSinkForAll({});
-        logMessage(NAVU_LOG_INFO,
-                   "~PluginServiceFactory  Prozess wird beendet: Abbau uebersprungen, keine Beobachter und Plugins "
-                   "mehr aufgerufen");
+        // So may be what the host's log sinks use, and the other threads
+        // were ended, perhaps inside a sink, so that removing the sinks could
+        // wait for ever: the message goes straight to standard error, in the
+        // logger's own form.
+        if (detail::levelEnabled(NAVU_LOG_INFO)) {
+            std::fputs("[2] navu.plugin2: ~PluginServiceFactory  Prozess wird beendet: Abbau uebersprungen, keine "
+                       "Beobachter und Plugins mehr aufgerufen\n",
+                       stderr);
+        }
         return;
     }
     // From here on the manager, every plugin record and the libraries no
