@@ -126,7 +126,7 @@ std::size_t totalBytes(const std::vector<std::string>& texts) {
 // the key, every further value one value of its list.
 navu::navuutil::common::DataStringMap buildEntries(const std::string& text) {
     navu::navuutil::common::DataStringMap entries;
-    const unsigned char firstSeparator = static_cast<unsigned char>(dataStringSeparators[0]);
+    constexpr unsigned char firstSeparator = static_cast<unsigned char>(dataStringSeparators[0]);
     const char* position = text.data();
     const char* const end = position + text.size();
     int level = -1;
@@ -136,7 +136,7 @@ navu::navuutil::common::DataStringMap buildEntries(const std::string& text) {
     while (position < end) {
         const int lowest = level > 0 ? level - 1 : 0;
         const int highest = level < 3 ? level + 1 : 3;
-        const auto separatorLevel = [lowest, highest, firstSeparator](char character) {
+        const auto separatorLevel = [lowest, highest](char character) {
             const int byteLevel = static_cast<unsigned char>(character) - firstSeparator;
             return byteLevel >= lowest && byteLevel <= highest ? byteLevel : -1;
         };

@@ -51,8 +51,8 @@ const CandidateIndex::List& CandidateIndex::listOf(ServiceMap& serviceMap, iface
         }
         const CompetencePattern* pattern = DescriptionPrefix::patternBeyondPrefix(*description);
         list.checkMemory.push_back(pattern != nullptr ? checkMemoryOf(*pattern) : CheckMemory{});
-        list.candidates.push_back(List::Listed{
-            {it, description}, pattern, &folding, offset, static_cast<std::uint32_t>(prefix.size())});
+        list.candidates.push_back(
+            List::Listed{{it, description}, pattern, &folding, offset, static_cast<std::uint32_t>(prefix.size())});
     }
     list.madeAtChange = changes;
     return list;

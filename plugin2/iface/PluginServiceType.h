@@ -13,12 +13,13 @@ namespace navu::plugin2::iface {
 // interface (see PluginServiceTypes.h). Values without an enumerator name no
 // service type.
 enum PluginServiceType : std::int32_t {
-#define NAVU_SERVICE_TYPE_ENUMERATOR(enumerator, value, interface, shortName) enumerator = value,
+#define NAVU_SERVICE_TYPE_ENUMERATOR(enumerator, value, interface, shortName) enumerator = (value),
     NAVU_PLUGIN_SERVICE_TYPES(NAVU_SERVICE_TYPE_ENUMERATOR)
 #undef NAVU_SERVICE_TYPE_ENUMERATOR
 };
 
 // The number of service types, for checks that a list covers every type.
+// NOLINTNEXTLINE(bugprone-macro-parentheses): each expansion is one term of the sum.
 #define NAVU_SERVICE_TYPE_ONE(enumerator, value, interface, shortName) +1
 inline constexpr std::size_t kServiceTypeCount = 0 NAVU_PLUGIN_SERVICE_TYPES(NAVU_SERVICE_TYPE_ONE);
 #undef NAVU_SERVICE_TYPE_ONE

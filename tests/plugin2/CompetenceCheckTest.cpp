@@ -204,7 +204,7 @@ TEST_P(Runaway, CheckIsAbandonedOnceWithOneMessageAndThenSkipped) {
 
 TEST(CompetenceCheck, KeyBeyondTheBoundIsRefusedWithoutMatchingOnASmallStack) {
     LogCapture log;
-    navutest::runOnThreadWithStack(256 * 1024, [] {
+    navutest::runOnThreadWithStack(std::size_t{256} * 1024, [] {
         const RegexPluginServiceDescription description(NAVU_SELECTLIST_SERVICE, "f", "ESt_(\\w|-)*", "");
         EXPECT_FALSE(description.checkCompetence("ESt_" + std::string(1000000, 'a')));
         EXPECT_FALSE(description.checkCompetence("ESt_" + std::string(maxServiceKeyLength - 3, 'a')));

@@ -60,6 +60,7 @@ inline void useHomeDir(const std::string& homeDir, bool usePluginDir = true) {
 
 inline std::vector<std::string> versionNames(const std::vector<navu::plugin2::PluginManager::PluginVersion>& versions) {
     std::vector<std::string> names;
+    names.reserve(versions.size());
     for (const auto& version : versions) {
         names.push_back(version.name);
     }

@@ -64,6 +64,7 @@ TEST(EntriesByPlugin, AnswersAsAMultimapThroughAnyOrderOfAddingRemovingAndTaking
         SCOPED_TRACE(std::to_string(shape.plugins) + " plugins, " + std::to_string(shape.entries) + " entries");
         ServiceMap serviceMap;
         std::vector<ServiceMap::iterator> entries;
+        entries.reserve(shape.entries);
         for (int entry = 0; entry < shape.entries; ++entry) {
             entries.push_back(serviceMap
                                   .emplace(std::piecewise_construct, std::forward_as_tuple(std::to_string(entry)),
@@ -75,6 +76,7 @@ TEST(EntriesByPlugin, AnswersAsAMultimapThroughAnyOrderOfAddingRemovingAndTaking
         std::vector<const PluginV2*> plugins;
         for (int plugin = 0; plugin <= shape.plugins; ++plugin) {
             const auto address = (std::uintptr_t{random()} << 4) | std::uintptr_t{0x10};
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): a made-up address is what the index is given.
             plugins.push_back(reinterpret_cast<const PluginV2*>(address));
         }
         const auto anyPlugin = [&] { return plugins[random() % shape.plugins]; };

@@ -264,7 +264,7 @@ TEST(CompetencePattern, IsCompiledOnceAndSharedByCopies) {
     EXPECT_TRUE(original.checkCompetence("Fehler"));
     EXPECT_EQ(&original.getCompiledRegex(), compiled);
 
-    const RegexPluginServiceDescription copy = original;
+    const RegexPluginServiceDescription copy = original;  // NOLINT(performance-unnecessary-copy-initialization)
     EXPECT_EQ(&copy.getCompiledRegex(), compiled);
     EXPECT_EQ(copy.getRegex(), "F.*");
     EXPECT_EQ(copy.getServiceFactoryName(), "createText");
@@ -276,7 +276,7 @@ TEST(CompetencePattern, IsCompiledOnceAndSharedByCopies) {
 // made before still share it, and it matches as a pattern compiled at once.
 TEST(CompetencePattern, CompiledOnDemandIsSharedByEarlierCopies) {
     const RegexPluginServiceDescription original(FEHLERTEXT_SERVICE, "createText", "Fehler_.*", "");
-    const RegexPluginServiceDescription copy = original;
+    const RegexPluginServiceDescription copy = original;  // NOLINT(performance-unnecessary-copy-initialization)
 
     const boost::xpressive::sregex& compiled = copy.getCompiledRegex();
     EXPECT_EQ(&original.getCompiledRegex(), &compiled);

@@ -58,7 +58,7 @@ TEST(GroupedRepeatPattern, KeyOfAMillionCharactersIsRefusedOnASmallStack) {
     PluginServiceFactory::getInstance()->getPluginManager().registerPlugins("");
     LogCapture log{NAVU_LOG_WARNING};
 
-    navutest::runOnThreadWithStack(256 * 1024, [] {
+    navutest::runOnThreadWithStack(std::size_t{256} * 1024, [] {
         std::unique_ptr<ISelectListService> refused(
             PluginServiceFactory::createService<ISelectListService>("ESt_" + std::string(1000000, 'a')));
         EXPECT_EQ(refused, nullptr);

@@ -293,7 +293,7 @@ TEST(DeepTree, IsWalkedOnASmallStackInFullAndInOrder) {
     LogCapture log{NAVU_LOG_INFO};
     std::vector<std::string> registered;
 
-    navutest::runOnThreadWithStack(256 * 1024, [&registered] {
+    navutest::runOnThreadWithStack(std::size_t{256} * 1024, [&registered] {
         TestablePluginManager manager(nullptr);
         manager.registerPlugins("");
         registered = versionNames(manager.getVersions(PluginManager::REGISTERED_PLUGINS));

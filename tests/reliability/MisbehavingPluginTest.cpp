@@ -149,7 +149,7 @@ class FailingLifecycleFunction : public ::testing::Test {
 protected:
     std::string usePlugin(const std::string& fileStem) {
         tree.addPlugin("commonData", "plugins2/commonData.dll");
-        const std::string path = tree.addPlugin(fileStem, "plugins2/" + fileStem + ".dll");
+        std::string path = tree.addPlugin(fileStem, "plugins2/" + fileStem + ".dll");
         useHomeDir(tree.root());
         return path;
     }

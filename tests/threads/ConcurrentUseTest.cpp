@@ -130,6 +130,7 @@ TEST(ServicesOnManyThreads, StayUsableWhileAnotherThreadResetsUnloadsAndMovesThe
     std::atomic<bool> stop{false};
     std::atomic<ISelectListService*> exchange{nullptr};
     std::vector<std::thread> workers;
+    workers.reserve(workerCount);
     for (int worker = 0; worker < workerCount; ++worker) {
         workers.emplace_back(work, worker, std::ref(start), std::cref(stop), std::ref(outcome), std::ref(exchange));
     }

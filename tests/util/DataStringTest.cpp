@@ -206,37 +206,24 @@ TEST_P(DataStringReaderTokens, ReadsExpectedTokens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DataStringReaderTokens,
-    ::testing::Values(ReaderCase{"Empty", "", {"E", "E"}},
-                      ReaderCase{"ValueWithoutSeparator", "abc", {"V(abc)", "E", "E"}},
-                      ReaderCase{"ValueEndsTheText", FS + "a" + FS + "b", {"S0", "V(a)", "S0", "V(b)", "E", "E"}},
-                      ReaderCase{"SeparatorEndsTheText", FS + "a" + FS, {"S0", "V(a)", "S0", "E", "E"}},
-                      ReaderCase{"EmptyValuesGiveNoToken", FS + FS + GS + GS, {"S0", "S0", "S1", "S1", "E", "E"}},
-                      ReaderCase{"OnlyFileSeparatorCountsFirst",
-                                 GS + "a" + FS + "b",
-                                 {"V(\x1d"
-                                  "a)",
-                                  "S0", "V(b)", "E", "E"}},
-                      ReaderCase{"JumpOfTwoLevelsIsText",
-                                 FS + RS + "a" + GS + US + "b" + RS,
-                                 {"S0",
-                                  "V(\x1e"
-                                  "a)",
-                                  "S1",
-                                  "V(\x1f"
-                                  "b)",
-                                  "S2", "E", "E"}},
-                      ReaderCase{"UpwardJumpOfTwoLevelsIsText",
-                                 FS + GS + RS + "a" + FS + "b" + GS,
-                                 {"S0", "S1", "S2",
-                                  "V(a\x1c"
-                                  "b)",
-                                  "S1", "E", "E"}},
-                      ReaderCase{"DeepestAndBack",
-                                 FS + GS + RS + US + "u" + US + RS + GS + FS,
-                                 {"S0", "S1", "S2", "S3", "V(u)", "S3", "S2", "S1", "S0", "E", "E"}},
-                      ReaderCase{"GroupSeparatorInsideALevelZeroValueSplitsIt",
-                                 FS + "a" + GS + "b" + FS,
-                                 {"S0", "V(a)", "S1", "V(b)", "S0", "E", "E"}}),
+    ::testing::Values(
+        ReaderCase{"Empty", "", {"E", "E"}}, ReaderCase{"ValueWithoutSeparator", "abc", {"V(abc)", "E", "E"}},
+        ReaderCase{"ValueEndsTheText", FS + "a" + FS + "b", {"S0", "V(a)", "S0", "V(b)", "E", "E"}},
+        ReaderCase{"SeparatorEndsTheText", FS + "a" + FS, {"S0", "V(a)", "S0", "E", "E"}},
+        ReaderCase{"EmptyValuesGiveNoToken", FS + FS + GS + GS, {"S0", "S0", "S1", "S1", "E", "E"}},
+        ReaderCase{"OnlyFileSeparatorCountsFirst", GS + "a" + FS + "b", {"V(\035a)", "S0", "V(b)", "E", "E"}},
+        ReaderCase{"JumpOfTwoLevelsIsText",
+                   FS + RS + "a" + GS + US + "b" + RS,
+                   {"S0", "V(\036a)", "S1", "V(\037b)", "S2", "E", "E"}},
+        ReaderCase{"UpwardJumpOfTwoLevelsIsText",
+                   FS + GS + RS + "a" + FS + "b" + GS,
+                   {"S0", "S1", "S2", "V(a\034b)", "S1", "E", "E"}},
+        ReaderCase{"DeepestAndBack",
+                   FS + GS + RS + US + "u" + US + RS + GS + FS,
+                   {"S0", "S1", "S2", "S3", "V(u)", "S3", "S2", "S1", "S0", "E", "E"}},
+        ReaderCase{"GroupSeparatorInsideALevelZeroValueSplitsIt",
+                   FS + "a" + GS + "b" + FS,
+                   {"S0", "V(a)", "S1", "V(b)", "S0", "E", "E"}}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 struct ParserCase {

@@ -754,7 +754,7 @@ std::string checkElfFile(const FileStart& file) {
     }
     Image image(segments.size());
     typename Elf::Segment dynamic{};
-    const std::string segmentRefusal = checkSegments<Elf>(segments, file, image, dynamic);
+    std::string segmentRefusal = checkSegments<Elf>(segments, file, image, dynamic);
     if (!segmentRefusal.empty()) {
         return segmentRefusal;
     }

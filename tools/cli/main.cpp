@@ -70,9 +70,7 @@ void addCommonOptions(CLI::App& app, CommonOptions& options) {
     app.add_flag("--json", options.json, "Write the report as JSON (as the subcommand's own --json)");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runTool(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == kProbeProcessArgument) {
         return runProbeProcess(std::vector<std::string>(argv + 2, argv + argc),
                                {kRegisterWork, kResolveWork, kInventoryRawWork, kDoctorWork});
@@ -136,4 +134,16 @@ int main(int argc, char** argv) {
         return reportToolError(std::string("unexpected error: ") + error.what());
     }
     return reportToolError("no subcommand was run");
+}
+
+}  // namespace
+
+// What escapes a command is reported as an error of the tool, never left to
+// std::terminate.
+int main(int argc, char** argv) {
+    try {
+        return runTool(argc, argv);
+    } catch (const std::exception& error) {
+        return reportToolError(std::string("unexpected error: ") + error.what());
+    }
 }

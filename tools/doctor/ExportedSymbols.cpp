@@ -10,7 +10,7 @@ namespace navu::cli {
 namespace {
 
 // Larger files are no plugin libraries the doctor needs to read.
-constexpr std::size_t kLargestRead = 256u * 1024u * 1024u;
+constexpr std::size_t kLargestRead = std::size_t{256} * 1024 * 1024;
 
 // Little-endian reads that fail softly outside the file.
 class Bytes {

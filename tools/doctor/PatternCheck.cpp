@@ -73,10 +73,9 @@ private:
         if (position < pattern.size() && pattern[position] == '?') {
             ++position;
             const char kind = position < pattern.size() ? pattern[position] : ')';
-            if (kind == '=' || kind == '!' || kind == '#') {
-                zeroWidth = true;
-            } else if (kind == '<' && position + 1 < pattern.size() &&
-                       (pattern[position + 1] == '=' || pattern[position + 1] == '!')) {
+            const bool lookBehind = kind == '<' && position + 1 < pattern.size() &&
+                                    (pattern[position + 1] == '=' || pattern[position + 1] == '!');
+            if (kind == '=' || kind == '!' || kind == '#' || lookBehind) {
                 zeroWidth = true;
             } else if (kind == '<' || kind == 'P') {
                 position = std::min(pattern.find('>', position), pattern.size());
