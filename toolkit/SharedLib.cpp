@@ -3,7 +3,6 @@
 // in the platform folders.
 #include "toolkit/SharedLib.h"
 
-#include <cstring>
 #include <new>
 #include <utility>
 
@@ -95,25 +94,17 @@ void* SharedLib::getSymbol(const std::string& name) const {
     constexpr std::size_t cachedSymbolsAtMost = 8;
     const std::lock_guard<std::mutex> lock(cachedSymbolsMutex);
     for (const CachedSymbol& cached : cachedSymbols) {
-        const char* cachedName = cached.longName ? cached.longName.get() : cached.shortName;
-        if (cached.nameLength == name.size() && std::memcmp(cachedName, name.data(), name.size()) == 0) {
+        if (cached.name == name) {
             return cached.address;
         }
     }
     void* address = detail::findSymbol(handle, name);
     if (cachedSymbols.size() < cachedSymbolsAtMost) {
         try {
-            CachedSymbol symbol{name.size(), {}, nullptr, address};
-            char* copy = symbol.shortName;
-            if (name.size() > sizeof symbol.shortName) {
-                symbol.longName = std::make_unique<char[]>(name.size());
-                copy = symbol.longName.get();
-            }
-            std::memcpy(copy, name.data(), name.size());
             // Room for all at once: a library loaded for a moment asks for two
             // or three, and growing one by one would reallocate each time.
             cachedSymbols.reserve(cachedSymbolsAtMost);
-            cachedSymbols.push_back(std::move(symbol));
+            cachedSymbols.push_back(CachedSymbol{name, address});
         } catch (const std::bad_alloc&) {
             // Without a cache entry the next lookup asks the loader again.
         }

@@ -46,13 +46,9 @@ public:
     bool isFileChanged() const;
 
 private:
-    // A symbol looked up, with its name in place when it is no longer than
-    // the names of the entry points are, so that caching those allocates
-    // nothing beyond the table; a longer name is held on the heap.
+    // A symbol looked up and its address (null when the library lacks it).
     struct CachedSymbol {
-        std::size_t nameLength;
-        char shortName[40];
-        std::unique_ptr<char[]> longName;
+        std::string name;
         void* address;
     };
 
