@@ -46,13 +46,9 @@ DataStringMap parseDataString(const std::string& text) {
                 if (token == DATASTRING_VALUE) {
                     values.push_back(reader.takeToken());
                 } else if (token == DATASTRING_SEPARATOR_LEVEL_0) {
-                    // Swapping lets the next entry fill the buffer of a replaced
-                    // list, or one sized like this entry's, instead of growing anew.
-                    const std::size_t valueCount = values.size();
-                    std::vector<std::string>& stored = entries.try_emplace(std::move(key)).first->second;
-                    stored.swap(values);
+                    // A key met again takes the later list.
+                    entries.insert_or_assign(std::move(key), std::move(values));
                     values.clear();
-                    values.reserve(valueCount);
                     key.clear();
                     state = ParseState::betweenEntries;
                 }
