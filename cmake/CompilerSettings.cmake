@@ -1,17 +1,12 @@
-# Warnings and link options shared by every target of the project, and the
-# platform whose folder (posix/ or win32/) every target takes its system code from.
+# Compile and link options shared by every target of the project, and the
+# platform whose folder (posix/ or win32/) every target takes its system code
+# from. The language level and warnings are set per target
+# (navu_target_defaults in NavuTargets.cmake).
 
 if(WIN32)
   set(NAVU_PLATFORM win32)
 else()
   set(NAVU_PLATFORM posix)
-endif()
-
-if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  add_compile_options(-Wall -Wextra -Wpedantic)
-  if(NAVU_WERROR)
-    add_compile_options(-Werror)
-  endif()
 endif()
 
 # A symbol that GCC marks STB_GNU_UNIQUE (a static member or local static of
