@@ -12,7 +12,7 @@
 # Components: "runtime" (the shared libraries), "development" (headers,
 # link names, CMake package, pkg-config files) and "tool" (the navuplugin2
 # command-line tool). Headers go to include/navuplugin2/, keeping the
-# folders consumers name in their includes ("plugin2/iface/PluginSdk.h").
+# folders consumers name in their includes ("plugin2/sdk/PluginSdk.h").
 
 include(CMakePackageConfigHelpers)
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "plugin2/iface/PluginSdk.h"
+#include "plugin2/sdk/PluginSdk.h"
 
 namespace navu::examples {
 

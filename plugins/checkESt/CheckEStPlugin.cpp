@@ -1,7 +1,7 @@
 // "checkESt.dll": select lists of the income tax return (ESt) for the years
 // 2024 and 2025, one service per year.
 
-#include "plugin2/iface/PluginSdk.h"
+#include "plugin2/sdk/PluginSdk.h"
 #include "plugins/ExampleSelectListService.h"
 
 using namespace navu::plugin2::iface;

@@ -2,7 +2,7 @@
 // It announces the same service key as checkESt.dll ("ESt_2025_.*") with a
 // higher product version, so the host uses this one for 2025 keys.
 
-#include "plugin2/iface/PluginSdk.h"
+#include "plugin2/sdk/PluginSdk.h"
 #include "plugins/ExampleSelectListService.h"
 
 using namespace navu::plugin2::iface;

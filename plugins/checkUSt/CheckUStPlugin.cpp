@@ -2,7 +2,7 @@
 // and 2025. Self-contained apart from the example helpers, so it also serves
 // as the plugin that is built out of tree against an installed SDK.
 
-#include "plugin2/iface/PluginSdk.h"
+#include "plugin2/sdk/PluginSdk.h"
 #include "plugins/ExampleSelectListService.h"
 
 using namespace navu::plugin2::iface;

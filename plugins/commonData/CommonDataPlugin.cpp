@@ -2,7 +2,7 @@
 // processing properties of the income and value-added tax returns. The host
 // registers it at start-up and keeps its library loaded.
 
-#include "plugin2/iface/PluginSdk.h"
+#include "plugin2/sdk/PluginSdk.h"
 #include "plugins/commonData/FehlertextService.h"
 #include "plugins/commonData/ProcessingInfoService.h"
 

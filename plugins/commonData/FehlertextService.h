@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "plugin2/iface/PluginSdk.h"
+#include "plugin2/sdk/PluginSdk.h"
 
 namespace navu::examples::commondata {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin2/iface/PluginSdk.h"
+#include "plugin2/sdk/PluginSdk.h"
 
 namespace navu::examples::commondata {
 

@@ -14,10 +14,10 @@
 set -euo pipefail
 cd "$1"
 
-# The plugin SDK is the one header plugins include: it gathers the catalogue
-# and, above it, the regex service their services receive and the helpers of
-# plugin2/sdk/, so it may include any installed header.
-sdk_umbrella=plugin2/iface/PluginSdk.h
+# The plugin SDK's umbrella header lives in plugin2/sdk/; its old path in the
+# catalogue forwards to it for the plugins that include that path: the one
+# header of the catalogue that may include a layer above.
+sdk_forwarder=plugin2/iface/PluginSdk.h
 
 layer_of() {
   case "$1" in
@@ -64,7 +64,7 @@ while IFS= read -r file; do
     fi
     includedLayer=$(layer_of "$included")
     [[ -z $includedLayer || $includedLayer -le $fileLayer ]] && continue
-    [[ $file == "$sdk_umbrella" ]] && is_installed_header "$included" && continue
+    [[ $file == "$sdk_forwarder" && $included == plugin2/sdk/PluginSdk.h ]] && continue
     echo "$file includes $included, a layer above its own" >&2
     status=1
   done < <(includes_of "$file")

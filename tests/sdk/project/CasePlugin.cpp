@@ -1,5 +1,5 @@
 // A complete plugin; with LEAVE_UNDEFINED its factory calls a function that
-// no library defines.
+// no library defines. It includes the SDK by its old path, which forwards.
 
 #include "plugin2/iface/PluginSdk.h"
 
