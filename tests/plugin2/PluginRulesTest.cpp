@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,7 @@ TEST(PluginRules, VersionCheckNeedsTwoValidVersionsThatFitBothWays) {
     EXPECT_EQ(check.minPluginVersion.toString(), "22, 0, 0, 0");
 }
 
+// The printed name, also as the catalogue's operator<< writes it.
 TEST(PluginRules, EveryServiceTypeOfTheTableHasItsPrintedNameBothWays) {
     struct Case {
         int value;
@@ -147,6 +149,9 @@ TEST(PluginRules, EveryServiceTypeOfTheTableHasItsPrintedNameBothWays) {
     for (const Case& testCase : cases) {
         const auto type = static_cast<iface::PluginServiceType>(testCase.value);
         EXPECT_STREQ(detail::serviceTypeName(type), testCase.printed) << testCase.value;
+        std::ostringstream printed;
+        printed << type;
+        EXPECT_EQ(printed.str(), testCase.printed) << testCase.value;
         const bool names = std::string(testCase.printed) != "UNBEKANNT";
         EXPECT_EQ(detail::namesServiceType(testCase.value), names) << testCase.value;
         iface::PluginServiceType found{};
