@@ -101,14 +101,19 @@ protected:
         return tree.path("plugins2/" + name);
     }
 
+    // Registers every file of the tree; false, as some fail.
+    static bool registerTree() {
+        return PluginServiceFactory::getInstance()->getPluginManager().registerPlugins("");
+    }
+
     PluginTree tree;
 };
 
-TEST_F(HostileTree, EveryBadFileIsLoggedAndDroppedAndEveryGoodPluginServes) {
+// Each case registers the whole tree: every bad file is logged and dropped,
+// and every good plugin serves.
+TEST_F(HostileTree, ReadsEveryLibraryFileButNoLinkOrDirectory) {
     LogCapture log{NAVU_LOG_INFO};
-    PluginManager& manager = PluginServiceFactory::getInstance()->getPluginManager();
-
-    EXPECT_FALSE(manager.registerPlugins(""));
+    EXPECT_FALSE(registerTree());
 
     // Neither the dangling link nor the directory is taken for a library.
     EXPECT_EQ(librariesRead(log),
@@ -117,6 +122,13 @@ TEST_F(HostileTree, EveryBadFileIsLoggedAndDroppedAndEveryGoodPluginServes) {
                                         path("checkText.dll"), path("checkThrowsInInit.dll"),
                                         path("checkTruncated.dll"), path("checkDir.dll/checkInside.dll"),
                                         path("sub/checkRightInterface.dll")}));
+    EXPECT_FALSE(log.contains("checkDangling"));
+}
+
+TEST_F(HostileTree, LogsEachBadFileWithWhatIsWrongWithIt) {
+    LogCapture log{NAVU_LOG_INFO};
+    EXPECT_FALSE(registerTree());
+
     std::vector<LogLine> failures;
     for (const LogLine& line : log.lines()) {
         if (line.level >= NAVU_LOG_WARNING) {
@@ -139,16 +151,22 @@ TEST_F(HostileTree, EveryBadFileIsLoggedAndDroppedAndEveryGoodPluginServes) {
                                "Initialisierung im Plugin gescheitert"},
                     LogLine{3, notLoaded(path("checkTruncated.dll"), refusal(path("checkTruncated.dll"), kTruncated))},
                     LogLine{3, "Fehler beim Registrieren der Plugins"}));
+}
 
-    EXPECT_FALSE(log.contains("checkDangling"));
+TEST_F(HostileTree, KeepsOnlyTheGoodPluginsAndTriesNoBadFileAgain) {
+    PluginManager& manager = PluginServiceFactory::getInstance()->getPluginManager();
+    EXPECT_FALSE(registerTree());
 
-    // Only the good plugins are left, and the bad files are not tried again.
-    log.clear();
+    LogCapture log{NAVU_LOG_INFO};
     EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::ALL_PLUGINS), 4u);
     EXPECT_EQ(versionNames(manager.getVersions(PluginManager::ALL_PLUGINS)),
               (std::vector<std::string>{"commonData.dll", "checkGood.dll", "checkInside.dll",
                                         "checkRightInterface.dll"}));
     EXPECT_EQ(librariesRead(log), std::vector<std::string>{});
+}
+
+TEST_F(HostileTree, EveryGoodPluginServes) {
+    EXPECT_FALSE(registerTree());
 
     std::unique_ptr<ISelectListService> fromGood(PluginServiceFactory::createService<ISelectListService>("ESt_2025"));
     std::unique_ptr<ISelectListService> fromInside(PluginServiceFactory::createService<ISelectListService>("anlage"));
