@@ -6,8 +6,11 @@ namespace navu::plugin2 {
 
 class PluginV2;
 
-// Told by the plugin manager about every plugin record it creates or gives up.
-// Observers must not add or remove observers from within these calls.
+// Told by the plugin manager about every plugin record it creates or gives up,
+// on the thread that made the change and, except for the observer the
+// manager was made with, without the library's lock, so an observer may call
+// the library, add or remove observers and wait for other threads. What it
+// throws is logged and goes no further.
 class NAVU_INTERFACE IPlugin2Observer {
 public:
     IPlugin2Observer() = default;

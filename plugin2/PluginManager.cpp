@@ -1,6 +1,8 @@
 #include "plugin2/PluginManager.h"
 
+#include <algorithm>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -8,7 +10,10 @@
 #include <ostream>
 #include <set>
 #include <string_view>
+#include <thread>
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "plugin2/PluginV2.h"
 #include "plugin2/RegexPluginServiceDescription.h"
@@ -19,6 +24,7 @@
 #include "plugin2/detail/OperationScope.h"
 #include "plugin2/detail/PluginFileNames.h"
 #include "plugin2/detail/RegistrationFilters.h"
+#include "plugin2/detail/RegistrySteps.h"
 #include "plugin2/detail/ServiceAnchor.h"
 #include "plugin2/detail/ServiceTypeName.h"
 #include "plugin2/iface/PluginEntryPoints.h"
@@ -143,18 +149,114 @@ void installDigestListFromSettings(const std::string& searchPath) {
 // What plugin code called back by the library asks for and has deferred.
 enum DeferredKind { deferredReset, deferredSettingsReload };
 
-// A walk of the registry that calls plugin or observer code, which must not
-// change the registry under it.
+// Registration, destruction and unloading passes this thread is in.
+NAVU_FAST_THREAD_LOCAL unsigned registryPassesOnThisThread = 0;
+
+// A pass over the registry that calls plugin or observer code, which must
+// not start another pass on the same thread.
 class RegistryWalk {
 public:
-    explicit RegistryWalk(unsigned& walks) : walks(walks) { ++walks; }
-    ~RegistryWalk() { --walks; }
+    RegistryWalk() { ++registryPassesOnThisThread; }
+    ~RegistryWalk() { --registryPassesOnThisThread; }
     RegistryWalk(const RegistryWalk&) = delete;
     RegistryWalk& operator=(const RegistryWalk&) = delete;
+};
+
+// This thread's claim of a registry entry while it lives.
+class EntryClaim {
+public:
+    EntryClaim(detail::RegistrySteps& steps, const PluginEntry& entry) : steps(steps), entry(&entry) {
+        steps.claims.push_back(detail::RegistrySteps::Claim{&entry, std::this_thread::get_id(), false, nullptr});
+    }
+    ~EntryClaim() { release(); }
+    EntryClaim(const EntryClaim&) = delete;
+    EntryClaim& operator=(const EntryClaim&) = delete;
+
+    // Gives the claim up; true when a destruction doomed the entry meanwhile.
+    bool release() {
+        if (entry == nullptr) {
+            return doomed;
+        }
+        if (detail::RegistrySteps::Claim* claim = steps.claimOf(*entry)) {
+            doomed = claim->doomed;
+            steps.claims.erase(steps.claims.begin() + (claim - steps.claims.data()));
+        }
+        entry = nullptr;
+        detail::notifyLibraryStepEnded();
+        return doomed;
+    }
 
 private:
-    unsigned& walks;
+    detail::RegistrySteps& steps;
+    const PluginEntry* entry;
+    bool doomed = false;
 };
+
+// Drops a doomed entry from the entries that leave the registry.
+void forgetLeavingEntry(detail::RegistrySteps& steps, const PluginEntry& entry) {
+    steps.leaving.remove_if([&](const PluginEntry& leaving) { return &leaving == &entry; });
+}
+
+enum class Notice { instantiated, unloading, destroyed };
+
+const char* noticeName(Notice notice) {
+    return notice == Notice::instantiated ? "pluginInstantiated" : "pluginDestroyed";
+}
+
+void tell(IPlugin2Observer& observer, PluginV2* plugin, Notice notice) {
+    if (notice == Notice::instantiated) {
+        observer.pluginInstantiated(plugin);
+    } else {
+        observer.pluginDestroyed(plugin, notice == Notice::destroyed);
+    }
+}
+
+void logObserverFailure(const IPlugin2Observer& observer, Notice notice, const char* what) {
+    logMessage(NAVU_LOG_ERROR, "PluginManager  Beobachter (IPlugin2Observer ", typeid(observer).name(), ") warf in ",
+               noticeName(notice), " eine Ausnahme", what != nullptr ? ": " : "", what != nullptr ? what : "",
+               "; die Benachrichtigung geht an die anderen weiter");
+}
+
+// Tells every observer, in the order they were added: the owner under the
+// lock, every other one without it, from a snapshot of the list; one removed
+// meanwhile is skipped. What an observer throws is logged and goes no further.
+void deliver(const std::list<IPlugin2Observer*>& observers, detail::RegistrySteps& steps, PluginV2* plugin,
+             Notice notice) {
+    const detail::LibraryLock lock;
+    detail::RegistrySteps::Claim* const claim = notice == Notice::instantiated ? steps.claimOfThisThread() : nullptr;
+    if (claim != nullptr && claim->doomed) {
+        // The registry the record was made for is gone: nobody is to see it.
+        return;
+    }
+    const std::vector<IPlugin2Observer*> snapshot(observers.begin(), observers.end());
+    const std::thread::id self = std::this_thread::get_id();
+    for (IPlugin2Observer* observer : snapshot) {
+        if (std::find(observers.begin(), observers.end(), observer) == observers.end()) {
+            continue;
+        }
+        if (observer == steps.owner) {
+            tell(*observer, plugin, notice);
+            if (claim != nullptr) {
+                claim->published = plugin;
+            }
+            continue;
+        }
+        steps.deliveries.push_back(detail::RegistrySteps::Delivery{observer, self});
+        try {
+            const detail::ForeignCall observerCode;
+            tell(*observer, plugin, notice);
+        } catch (const std::exception& error) {
+            logObserverFailure(*observer, notice, error.what());
+        } catch (...) {
+            logObserverFailure(*observer, notice, nullptr);
+        }
+        steps.deliveries.erase(std::find_if(steps.deliveries.begin(), steps.deliveries.end(),
+                                            [&](const detail::RegistrySteps::Delivery& delivery) {
+                                                return delivery.observer == observer && delivery.thread == self;
+                                            }));
+        detail::notifyLibraryStepEnded();
+    }
+}
 
 void logRefusal(const char* operation) {
     logMessage(NAVU_LOG_ERROR, operation,
@@ -182,19 +284,24 @@ void runOrDefer(detail::OperationScope& operation, const PluginManager* owner, D
 
 }  // namespace
 
-PluginManager::PluginManager(IPlugin2Observer* observer) {
+PluginManager::PluginManager(IPlugin2Observer* observer) : steps(std::make_unique<detail::RegistrySteps>()) {
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginManager::PluginManager");
+    steps->owner = observer;
     PluginManager::addObserver(observer);
     PluginManager::initialize();
     navu::tools::NavuSettings().registerObserver(this);
 }
 
 PluginManager::~PluginManager() {
+    detail::tearDownManager(*this);
+}
+
+void detail::tearDownManager(PluginManager& manager) {
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginManager::~PluginManager");
     {
-        const detail::LibraryLock lock(detail::libraryMutex());
-        detail::cancelDeferredWork(this);
-        for (const PluginEntry& entry : plugins) {
+        const detail::LibraryLock lock;
+        detail::cancelDeferredWork(&manager);
+        for (const PluginEntry& entry : manager.plugins) {
             if (entry.plugin != nullptr && entry.plugin->getSharedLib() != nullptr &&
                 entry.plugin->getSharedLib()->isLoaded()) {
                 logMessage(NAVU_LOG_DEBUG, "Beim Entladen von NAvU sind noch Plugins registriert.");
@@ -204,8 +311,14 @@ PluginManager::~PluginManager() {
     }
     // Without the library lock: cancelling waits for a notification another
     // thread is delivering to this manager, which waits for the lock.
-    navu::tools::NavuSettings().cancelObserver(this);
-    PluginManager::destroyPlugins();
+    navu::tools::NavuSettings().cancelObserver(&manager);
+    manager.PluginManager::destroyPlugins();
+    // What is left holds no memory of its own, so a manager that outlives
+    // its teardown costs nothing.
+    const detail::LibraryLock lock;
+    manager.observers.clear();
+    std::string().swap(manager.pluginSearchPath);
+    manager.steps.reset();
 }
 
 void PluginManager::initialize() {
@@ -229,11 +342,11 @@ void PluginManager::initPluginSearchPath() {
 }
 
 void PluginManager::setPluginSearchPath(const std::string& path) {
-    std::string searchPath;
+    // Made absolute before the lock is taken: the toolkit may log meanwhile.
+    std::string searchPath = path.empty() ? std::string() : navu::tools::getAbsolutePath(path);
     {
-        const detail::LibraryLock lock(detail::libraryMutex());
-        pluginSearchPath = path.empty() ? std::string() : navu::tools::getAbsolutePath(path);
-        searchPath = pluginSearchPath;
+        const detail::LibraryLock lock;
+        pluginSearchPath = searchPath;
         logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::setPluginSearchPath", " Pluginsuchpfad: ", "\"",
                    pluginSearchPath, "\"");
     }
@@ -242,44 +355,46 @@ void PluginManager::setPluginSearchPath(const std::string& path) {
 }
 
 const std::string& PluginManager::getPluginSearchPath() const {
-    const detail::LibraryLock lock(detail::libraryMutex());
+    const detail::LibraryLock lock;
     return pluginSearchPath;
 }
 
 void PluginManager::addObserver(IPlugin2Observer* observer) {
-    const detail::LibraryLock lock(detail::libraryMutex());
+    const detail::LibraryLock lock;
     if (observer != nullptr) {
         observers.push_back(observer);
     }
 }
 
 void PluginManager::removeObserver(IPlugin2Observer* observer) {
-    const detail::LibraryLock lock(detail::libraryMutex());
+    const detail::LibraryLock lock;
     if (observer == nullptr) {
         return;
     }
-    for (auto it = observers.begin(); it != observers.end(); ++it) {
-        if (*it == observer) {
-            observers.erase(it);
-            return;
-        }
+    const auto position = std::find(observers.begin(), observers.end(), observer);
+    if (position == observers.end()) {
+        return;
+    }
+    observers.erase(position);
+    // The observer may be destroyed once this returns.
+    if (steps) {
+        detail::waitForLibrary([&] { return !steps->isDeliveredByAnotherThread(observer); });
     }
 }
 
 void PluginManager::notifyLoad(PluginV2* plugin) {
-    for (IPlugin2Observer* observer : observers) {
-        observer->pluginInstantiated(plugin);
-    }
+    deliver(observers, *steps, plugin, Notice::instantiated);
 }
 
 void PluginManager::notifyUnload(PluginV2* plugin, bool destroyed) {
-    for (IPlugin2Observer* observer : observers) {
-        observer->pluginDestroyed(plugin, destroyed);
-    }
+    deliver(observers, *steps, plugin, destroyed ? Notice::destroyed : Notice::unloading);
 }
 
 void PluginManager::receiveChangeNotification(const navu::tools::ChangeNotification& notification) {
     detail::OperationScope operation;
+    if (operation.isRefused()) {
+        return;
+    }
     if (notification.getChangeType() == kChangeOneSetting && notification.getKey() == kDigestListKey) {
         // Only later loads are verified: nothing registered needs to go.
         installDigestListFromSettings(getPluginSearchPath());
@@ -304,6 +419,9 @@ void PluginManager::receiveChangeNotification(const navu::tools::ChangeNotificat
 void PluginManager::reset() {
     detail::OperationScope operation;
     FunctionTrace trace(NAVU_LOG_INFO, "navu::plugin2::PluginManager::reset");
+    if (operation.isRefused()) {
+        return;
+    }
     runOrDefer(operation, this, deferredReset, "navu::plugin2::PluginManager::reset", [this] {
         destroyPlugins();
         registerPlugins(detail::commonDataName());
@@ -313,37 +431,72 @@ void PluginManager::reset() {
 bool PluginManager::destroyPlugins() {
     const detail::OperationScope operation;
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginManager::destroyPlugins");
-    const RegistryWalk walk(registryWalks);
-    while (!plugins.empty()) {
-        PluginEntry& entry = plugins.back();
-        if (entry.plugin != nullptr) {
-            notifyUnload(entry.plugin, true);
-            delete entry.plugin;
-            entry.plugin = nullptr;
-        }
-        plugins.pop_back();
+    if (operation.isRefused()) {
+        return true;
     }
+    const RegistryWalk walk;
+    // The registry empties at once; an entry another thread works on leaves
+    // with it, and that thread gives it up when its step ends.
+    std::vector<PluginV2*> records;
+    for (auto it = plugins.end(); it != plugins.begin();) {
+        --it;
+        if (detail::RegistrySteps::Claim* claim = steps->claimOf(*it)) {
+            claim->doomed = true;
+            // Its services go now, before a new registry records the same
+            // plugin; its registering thread tells the other observers.
+            if (claim->published != nullptr &&
+                std::find(observers.begin(), observers.end(), steps->owner) != observers.end()) {
+                steps->owner->pluginDestroyed(claim->published, true);
+            }
+            steps->leaving.splice(steps->leaving.end(), plugins, it++);
+            continue;
+        }
+        if (it->plugin != nullptr) {
+            records.push_back(it->plugin);
+        }
+    }
+    plugins.clear();
     allPluginsRegistered = false;
     unreadableDirectories.clear();
+    ++steps->destructions;
+    for (PluginV2* record : records) {
+        notifyUnload(record, true);
+        detail::destroyRecord(record);
+    }
     return true;
 }
 
 bool PluginManager::unloadPluginLibraries() {
     const detail::OperationScope operation;
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginManager::unloadPluginLibraries");
+    if (operation.isRefused()) {
+        return false;
+    }
     if (operation.isNested() || operation.isInsideLoader()) {
         // The plugin code that called may belong to one of these libraries.
         logRefusal("navu::plugin2::PluginManager::unloadPluginLibraries");
         return false;
     }
-    const RegistryWalk walk(registryWalks);
+    const RegistryWalk walk;
     bool result = true;
-    for (auto it = plugins.rbegin(); it != plugins.rend(); ++it) {
-        if (it->plugin != nullptr) {
-            notifyUnload(it->plugin, false);
-            if (!it->plugin->unloadLib()) {
-                result = false;
-            }
+    for (auto it = plugins.end(); it != plugins.begin();) {
+        --it;
+        // An entry another thread registers or unloads is that thread's to unload.
+        if (it->plugin == nullptr || steps->claimOf(*it) != nullptr) {
+            continue;
+        }
+        PluginV2* record = it->plugin;
+        EntryClaim claim(*steps, *it);
+        notifyUnload(record, false);
+        if (!record->unloadLib()) {
+            result = false;
+        }
+        if (claim.release()) {
+            // Destroyed meanwhile, and so left to this thread to delete.
+            notifyUnload(record, true);
+            detail::destroyRecord(record);
+            forgetLeavingEntry(*steps, *it);
+            return result;
         }
     }
     return result;
@@ -445,64 +598,112 @@ void PluginManager::searchPluginsRecursively(const std::string& dir) {
 
 bool PluginManager::registerPlugins(const std::string& filter) {
     const detail::OperationScope operation;
-    if (registryWalks > 0 || operation.isInsideLoader()) {
+    if (operation.isRefused()) {
+        return false;
+    }
+    if (registryPassesOnThisThread > 0 || operation.isInsideLoader()) {
         // A nested pass would register again the entry under registration,
         // or change the registry under the walk that called the plugin.
         logRefusal("navu::plugin2::PluginManager::registerPlugins");
         return false;
     }
-    const RegistryWalk walk(registryWalks);
-    if (plugins.empty() && !getPluginSearchPath().empty()) {
-        searchPluginsRecursively(getPluginSearchPath());
-    }
-    logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::registerPlugins", "  Registriere Plugins... (", filter,
-               ")");
-    if (allPluginsRegistered) {
-        logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::registerPlugins",
-                   "  Es sind bereits alle Plugins registriert");
+    const RegistryWalk walk;
+    const auto registerOnce = [&]() -> bool {
+        const unsigned long destructionsAtStart = steps->destructions;
+        if (plugins.empty() && !getPluginSearchPath().empty()) {
+            searchPluginsRecursively(getPluginSearchPath());
+        }
+        logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::registerPlugins", "  Registriere Plugins... (", filter,
+                   ")");
+        if (allPluginsRegistered) {
+            logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::registerPlugins",
+                       "  Es sind bereits alle Plugins registriert");
+            return true;
+        }
+        const std::string lowerFilter = navu::util::toLower(filter);
+        bool result = true;
+        // Selected entries that other threads register: waited for once this
+        // thread has registered every other one.
+        std::vector<const PluginEntry*> registeredElsewhere;
+        for (auto it = plugins.begin(); it != plugins.end();) {
+            if (it->plugin != nullptr || !detail::filterSelects(lowerFilter, it->lowerFileName)) {
+                ++it;
+                continue;
+            }
+            if (steps->claimOf(*it) != nullptr) {
+                registeredElsewhere.push_back(&*it);
+                ++it;
+                continue;
+            }
+            // Registered without the lock: the loader, the plugin's entry points
+            // and the observers run meanwhile.
+            EntryClaim claim(*steps, *it);
+            PluginV2* record = nullptr;
+            try {
+                const detail::ForeignCall registration;
+                record = registerPlugin(it->fullFileName);
+            } catch (const std::bad_alloc&) {
+                // The entry stays: with memory back it may well register.
+                if (claim.release()) {
+                    forgetLeavingEntry(*steps, *it);
+                }
+                throw;
+            } catch (...) {
+                // Left in place, the file would throw again in every later run
+                // and keep the entries behind it from ever being registered.
+                if (claim.release()) {
+                    forgetLeavingEntry(*steps, *it);
+                } else {
+                    plugins.erase(it);
+                }
+                throw;
+            }
+            if (claim.release()) {
+                // The registry was destroyed meanwhile; the record goes with it.
+                if (record != nullptr) {
+                    notifyUnload(record, true);
+                    detail::destroyRecord(record);
+                }
+                forgetLeavingEntry(*steps, *it);
+                return result;
+            }
+            if (record != nullptr) {
+                it->plugin = record;
+                ++it;
+            } else {
+                it = plugins.erase(it);
+                result = false;
+            }
+        }
+        if (!registeredElsewhere.empty()) {
+            detail::waitForLibrary([&] { return !steps->isClaimedByAnotherThread(registeredElsewhere); });
+        }
+        if (steps->destructions != destructionsAtStart) {
+            // The registry counted below is not the one this pass walked.
+            return result;
+        }
+        if (!result) {
+            logMessage(NAVU_LOG_WARNING, "Fehler beim Registrieren der Plugins");
+            return false;
+        }
+        const auto count =
+            static_cast<unsigned>(std::count_if(plugins.begin(), plugins.end(),
+                                                [](const PluginEntry& entry) { return entry.plugin != nullptr; }));
+        allPluginsRegistered = count == plugins.size() || filter.empty();
+        logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::registerPlugins", "  ", DecimalText{count},
+                   " Plugins sind registriert");
         return true;
-    }
-    const std::string lowerFilter = navu::util::toLower(filter);
-    unsigned count = 0;
-    bool result = true;
-    for (auto it = plugins.begin(); it != plugins.end();) {
-        if (it->plugin != nullptr) {
-            ++count;
-            ++it;
-            continue;
-        }
-        if (!detail::filterSelects(lowerFilter, it->lowerFileName)) {
-            ++it;
-            continue;
-        }
-        PluginV2* record = nullptr;
-        try {
-            record = registerPlugin(it->fullFileName);
-        } catch (const std::bad_alloc&) {
-            throw;  // the entry stays: with memory back it may well register
-        } catch (...) {
-            // Left in place, the file would throw again in every later run
-            // and keep the entries behind it from ever being registered.
-            plugins.erase(it);
-            throw;
-        }
-        if (record != nullptr) {
-            it->plugin = record;
-            ++count;
-            ++it;
-        } else {
-            it = plugins.erase(it);
-            result = false;
+    };
+    // A destruction by another thread meanwhile replaces the registry the
+    // pass walked: the pass starts again on the new one, a few times at most.
+    constexpr int passesAtMost = 4;
+    for (int pass = 1;; ++pass) {
+        const unsigned long destructionsBefore = steps->destructions;
+        const bool result = registerOnce();
+        if (steps->destructions == destructionsBefore || pass == passesAtMost) {
+            return result;
         }
     }
-    if (!result) {
-        logMessage(NAVU_LOG_WARNING, "Fehler beim Registrieren der Plugins");
-        return false;
-    }
-    allPluginsRegistered = count == plugins.size() || filter.empty();
-    logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::registerPlugins", "  ", DecimalText{count},
-               " Plugins sind registriert");
-    return true;
 }
 
 PluginV2* PluginManager::registerPlugin(const std::string& fullFileName) {
@@ -519,7 +720,7 @@ PluginV2* PluginManager::registerPlugin(const std::string& fullFileName) {
             if (observersKnowRecord) {
                 notifyUnload(record, true);
             }
-            delete record;
+            detail::destroyRecord(record);
             record = nullptr;
         }
     };
@@ -631,6 +832,9 @@ std::string PluginManager::collectInfos(PluginFilter filter, ServiceInfoWriter w
 unsigned PluginManager::getNumberOfPlugins(PluginFilter filter) {
     const detail::OperationScope operation;
     unsigned count = 0;
+    if (operation.isRefused()) {
+        return count;
+    }
     collectInfos(filter, nullptr, count);
     return count;
 }
@@ -638,12 +842,18 @@ unsigned PluginManager::getNumberOfPlugins(PluginFilter filter) {
 std::string PluginManager::getInfos(PluginFilter filter) {
     const detail::OperationScope operation;
     unsigned count = 0;
+    if (operation.isRefused()) {
+        return std::string();
+    }
     return collectInfos(filter, &writeServiceInfos, count);
 }
 
 std::vector<PluginManager::PluginVersion> PluginManager::getVersions(PluginFilter filter) {
     const detail::OperationScope operation;
     std::vector<PluginVersion> versions;
+    if (operation.isRefused()) {
+        return versions;
+    }
     if (filter == ALL_PLUGINS) {
         registerPlugins("");
     }

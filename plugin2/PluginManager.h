@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,15 @@ class DataStringWriter;
 
 namespace navu::plugin2 {
 
+class PluginManager;
+
+namespace detail {
+struct RegistrySteps;
+// What the destruction of `manager` does, except freeing it: for a manager
+// that stays allocated for calls that come too late.
+void tearDownManager(PluginManager& manager);
+}  // namespace detail
+
 class PluginServiceFactory;
 class PluginV2;
 
@@ -31,10 +41,16 @@ class PluginV2;
 // The virtual slot order is part of the contract with derived classes.
 //
 // Threads and calls from plugin code: every operation may be called from any
-// thread; the library runs them one at a time under one recursive lock, so a
-// plugin or an observer the manager calls may call back on the same thread.
-// A reference returned (the search path) holds until the next change from
-// any thread. A call made from plugin code or an observer while another
+// thread. The state is kept under the library's lock, which is never held
+// while plugin code, observers added with addObserver or the log sink run:
+// the observer the manager was made with (the factory) is told under it, as
+// part of the change, the others without it, from a copy of the list taken
+// when the notification began. What another thread sees meanwhile is said
+// at each operation. An exception an observer throws is logged at level 4
+// and the notification goes on to the others. Once the factory's
+// destruction has begun, every operation of another thread returns false,
+// zero or empty at once. A reference returned (the search path) holds until
+// the next change from any thread. A call made from plugin code or an observer while another
 // operation runs is carried out, deferred or refused as stated at each
 // operation; a refusal logs a level-4 message. Calls from the constructors and
 // destructors of a library's statics, which run inside the loader, are
@@ -67,9 +83,12 @@ public:
     // code during a registration, destruction or unloading pass it registers
     // nothing first (see registerPlugins) and counts what there is.
     virtual unsigned getNumberOfPlugins(PluginFilter filter);
-    // Null is ignored; an observer added twice is told twice.
+    // Null is ignored; an observer added twice is told twice. A notification
+    // under way on another thread does not reach an observer added meanwhile.
     virtual void addObserver(IPlugin2Observer* observer);
-    // Removes the first occurrence of `observer`.
+    // Removes the first occurrence of `observer`; returns only once no other
+    // thread is delivering a notification to it (a call from the observer's
+    // own callback does not wait for itself), so it may be destroyed then.
     virtual void removeObserver(IPlugin2Observer* observer);
     // Stores `path` made absolute (empty stays empty); used by the next
     // registration run that finds the registry empty.
@@ -79,16 +98,27 @@ public:
     // the same search path. Called back from plugin code, it is deferred to
     // the end of the outermost operation, where one reset stands for all
     // asked for meanwhile; one asked for by that deferred reset is refused.
+    // A plugin another thread is registering or unloading meanwhile leaves
+    // the registry at once and is given up by that thread when its step
+    // ends; a record another thread is loading is deleted once that load
+    // is over; services alive keep their plugins' code mapped.
     virtual void reset();
     // Registers the entries whose lower-cased file name contains the
     // lower-cased `filter` (all for an empty one), searching the directory tree
     // first when the registry is empty. False when any entry failed; failed
     // entries leave the registry. Refused (false) when called back from plugin
     // or observer code during a registration, destruction or unloading pass,
-    // so an entry under registration is never registered twice.
+    // so an entry under registration is never registered twice. Other
+    // threads' passes run meanwhile: each entry is registered by one thread,
+    // without the library lock; this pass registers the selected entries
+    // nobody else is registering, then waits for the others. A destruction
+    // of the registry meanwhile makes it start again on the new one, a few
+    // times at most.
     virtual bool registerPlugins(const std::string& filter);
     // Unloads the library of every record, last first; records stay
-    // registered. False when any library refused or failed to unload. Refused
+    // registered. One that another thread registers or unloads meanwhile is
+    // left to that thread; a thread that needs a use of a plugin waits for
+    // its unload, then loads it afresh. False when any library refused or failed to unload. Refused
     // (false) when called back from plugin or observer code during another
     // operation: the calling code may belong to one of these libraries.
     virtual bool unloadPluginLibraries();
@@ -103,6 +133,7 @@ public:
 
 protected:
     friend class PluginServiceFactory;
+    friend void detail::tearDownManager(PluginManager& manager);
 
     // Adds `observer` (unless null), registers the start-up plugins and starts
     // following the settings.
@@ -137,11 +168,11 @@ private:
     bool allPluginsRegistered = false;
     std::list<IPlugin2Observer*> observers;
     std::string pluginSearchPath;
-    // Registration, destruction and unloading passes in progress.
-    unsigned registryWalks = 0;
     // The directories of the plugin tree that could not be read since the
     // registry was last emptied: each is logged once, not on every walk.
     std::set<std::string> unreadableDirectories;
+    // What threads do to the registry and the observers without the lock.
+    std::unique_ptr<detail::RegistrySteps> steps;
 };
 
 }  // namespace navu::plugin2

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -26,11 +28,13 @@
 #include "plugin2/detail/OperationScope.h"
 #include "plugin2/detail/ProcessTermination.h"
 #include "plugin2/detail/RegistrationFilters.h"
+#include "plugin2/detail/RegistrySteps.h"
 #include "plugin2/detail/ServiceAnchor.h"
 #include "plugin2/detail/ServiceRecords.h"
 #include "plugin2/detail/ServiceTypeName.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 #include "toolkit/Logger.h"
+#include "toolkit/detail/FastThreadLocal.h"
 
 namespace navu::plugin2 {
 
@@ -42,11 +46,15 @@ namespace {
 using detail::EntriesByPlugin;
 using detail::ServiceMap;
 
-// What a search reads and what tells it that plugin code changed the map.
+// What a search reads and what tells it that plugin code or another thread
+// changed the map while a factory function ran.
 struct SearchState {
     ServiceMap& serviceMap;
     detail::CandidateIndex& candidateIndex;
     const std::uint64_t& serviceMapChanges;
+    const std::uint64_t& serviceMapErasures;
+    // Set when entries the search stood on may be gone: it starts afresh.
+    bool& searchAgain;
 };
 
 // The service type whose descriptions createService<T> searches.
@@ -77,18 +85,9 @@ void unindexEntry(EntriesByPlugin& entriesByPlugin, ServiceMap::iterator entry) 
     }
 }
 
-// Holds one use of a plugin for a scope.
-class ScopedPluginUse {
-public:
-    explicit ScopedPluginUse(PluginV2& plugin) : plugin(plugin) { plugin.notifyUse(); }
-    ~ScopedPluginUse() { plugin.release(); }
-    ScopedPluginUse(const ScopedPluginUse&) = delete;
-    ScopedPluginUse& operator=(const ScopedPluginUse&) = delete;
-
-private:
-    PluginV2& plugin;
-};
-
+// Called under the lock, which it gives up for the plugin's factory
+// function: the regex service holds a use of the plugin and its anchor, so
+// the library and the description stay while other threads reset meanwhile.
 iface::IService* instantiate(RegexPluginServiceDescription& description) {
     PluginV2* plugin = description.getPlugin();
     if (plugin == nullptr) {
@@ -99,7 +98,12 @@ iface::IService* instantiate(RegexPluginServiceDescription& description) {
         logMessage(NAVU_LOG_ERROR, "Dem Plugin \"", plugin->getName(), "\" ist keine Bibliothek zugewiesen.");
         return nullptr;
     }
-    ScopedPluginUse use(*plugin);
+    auto regexService = std::make_unique<RegexService>(&description);
+    // Taking the use may have waited for another thread's load or unload,
+    // during which a reset may have given the record up.
+    if (description.getPlugin() != plugin || detail::isRecordGivenUp(plugin)) {
+        return nullptr;
+    }
     const std::string& functionName = description.getServiceFactoryName();
     auto factoryFunction =
         detail::functionSymbol<iface::NavuServiceFactoryFunction>(*plugin->getSharedLib(), functionName);
@@ -108,11 +112,16 @@ iface::IService* instantiate(RegexPluginServiceDescription& description) {
                    "\" nicht finden.");
         return nullptr;
     }
-    auto regexService = std::make_unique<RegexService>(&description);
-    iface::IService* service = factoryFunction(detail::libraryLogger(), regexService.get());
+    iface::IService* service = nullptr;
+    {
+        const detail::ForeignCall pluginCode;
+        service = factoryFunction(detail::libraryLogger(), regexService.get());
+    }
     if (service == nullptr) {
+        // The record may have gone meanwhile; the description is still there.
+        const PluginV2* owner = description.getPlugin();
         logMessage(NAVU_LOG_ERROR, "Konnte konkreten Service ueber die Funktion \"", functionName, "\" im Plugin \"",
-                   plugin->getName(), "\" nicht instanziieren.");
+                   owner != nullptr ? owner->getName() : noPluginName(), "\" nicht instanziieren.");
         return nullptr;
     }
     regexService.release();  // the new service owns it now
@@ -120,9 +129,9 @@ iface::IService* instantiate(RegexPluginServiceDescription& description) {
 }
 
 // The search along the map itself, from `position` on.
-iface::IService* searchFrom(ServiceMap& serviceMap, ServiceMap::iterator position, iface::PluginServiceType type,
+iface::IService* searchFrom(SearchState state, ServiceMap::iterator position, iface::PluginServiceType type,
                             const std::string& key) {
-    for (auto it = position; it != serviceMap.end(); ++it) {
+    for (auto it = position; it != state.serviceMap.end(); ++it) {
         RegexPluginServiceDescription& description = *it->second;
         if (description.getType() != type) {
             break;
@@ -130,8 +139,13 @@ iface::IService* searchFrom(ServiceMap& serviceMap, ServiceMap::iterator positio
         if (!description.checkCompetence(key)) {
             continue;
         }
+        const std::uint64_t erasuresBefore = state.serviceMapErasures;
         if (iface::IService* service = instantiate(description)) {
             return service;
+        }
+        if (state.serviceMapErasures != erasuresBefore) {
+            state.searchAgain = true;
+            return nullptr;
         }
     }
     return nullptr;
@@ -196,14 +210,37 @@ iface::IService* searchService(SearchState state, iface::PluginServiceType type,
                                    ? candidate.description->checkCompetence(key)
                                    : competentBeyondPrefix(candidates, index, key, state.candidateIndex.matchResults());
         if (competent) {
+            const std::uint64_t erasuresBefore = state.serviceMapErasures;
             if (iface::IService* service = instantiate(*candidate.description)) {
                 return service;
+            }
+            if (state.serviceMapErasures != erasuresBefore) {
+                // Another thread forgot services meanwhile, maybe this one.
+                state.searchAgain = true;
+                return nullptr;
             }
         }
         if (state.serviceMapChanges != changesBefore) {
             // The list is stale; the map entry is not gone, and the walk goes
             // on from it as a walk of the map would.
-            return searchFrom(state.serviceMap, std::next(candidate.entry), type, key);
+            return searchFrom(state, std::next(candidate.entry), type, key);
+        }
+    }
+    return nullptr;
+}
+
+// A search, once more from the start where other threads forgot services
+// while it ran; a few times at most, since every reset forgets some.
+iface::IService* searchServiceAgainWhereNeeded(SearchState state, iface::PluginServiceType type,
+                                               const std::string& key) {
+    constexpr int searchesAtMost = 4;
+    for (int search = 0; search < searchesAtMost; ++search) {
+        state.searchAgain = false;
+        if (iface::IService* service = searchService(state, type, key)) {
+            return service;
+        }
+        if (!state.searchAgain) {
+            break;
         }
     }
     return nullptr;
@@ -218,25 +255,54 @@ iface::IService* createServiceOfType(SearchState state, PluginManager& manager, 
     if (!detail::acceptsServiceKey(key)) {
         return nullptr;
     }
-    if (iface::IService* service = searchService(state, type, key)) {
+    if (iface::IService* service = searchServiceAgainWhereNeeded(state, type, key)) {
         return service;
     }
-    // Only a key that found nothing needs its filters.
-    for (const std::string& filter : detail::registrationFilters(key)) {
-        manager.registerPlugins(filter);
-        if (iface::IService* service = searchService(state, type, key)) {
-            return service;
+    // A reset on another thread while the filters registered their plugins
+    // may have taken away what they found: the filters run again then, a few
+    // times at most.
+    constexpr int roundsAtMost = 4;
+    for (int round = 1; round <= roundsAtMost; ++round) {
+        const std::uint64_t erasuresBefore = state.serviceMapErasures;
+        // Only a key that found nothing needs its filters.
+        for (const std::string& filter : detail::registrationFilters(key)) {
+            manager.registerPlugins(filter);
+            if (iface::IService* service = searchServiceAgainWhereNeeded(state, type, key)) {
+                return service;
+            }
+        }
+        if (state.serviceMapErasures == erasuresBefore) {
+            break;
         }
     }
     return nullptr;
 }
 
-enum class InstanceState { unborn, underConstruction, alive, destroyed };
+// `unusable`: a forked child whose parent was building the instance on a
+// thread the child does not have.
+enum class InstanceState { unborn, underConstruction, alive, destroyed, unusable };
 
 // Set once the instance is built and cleared when its destruction begins, so
 // that a request needs no lock to find it.
 std::atomic<PluginServiceFactory*> liveInstance{nullptr};
-InstanceState instanceState = InstanceState::unborn;  // guarded by the library lock
+// Guarded by the library lock, like what follows.
+InstanceState instanceState = InstanceState::unborn;
+NAVU_FAST_THREAD_LOCAL bool constructingOnThisThread = false;
+// Counts the erasures of service map entries, after which a search in
+// flight cannot walk on from where it stood.
+std::uint64_t serviceMapErasures = 0;
+
+// Where the one manager lives; never destroyed.
+void* managerStorage() {
+    alignas(PluginManager) static unsigned char storage[sizeof(PluginManager)];
+    return storage;
+}
+
+void forgetConstructionOfOtherThread() {
+    if (instanceState == InstanceState::underConstruction && !constructingOnThisThread) {
+        instanceState = InstanceState::unusable;
+    }
+}
 
 }  // namespace
 
@@ -247,7 +313,11 @@ PluginServiceFactory* PluginServiceFactory::getInstance() {
     // Every first call takes the lock before the static below is reached, so
     // concurrent first calls build one instance, and a call from plugin code
     // during the construction is answered here instead of waiting for itself.
-    const detail::LibraryLock lock(detail::libraryMutex());
+    const detail::LibraryLock lock;
+    static const bool forkHandled = (detail::onForkChild(&forgetConstructionOfOtherThread), true);
+    static_cast<void>(forkHandled);
+    detail::waitForLibrary(
+        [] { return instanceState != InstanceState::underConstruction || constructingOnThisThread; });
     switch (instanceState) {
         case InstanceState::alive:
             return liveInstance.load(std::memory_order_relaxed);
@@ -258,37 +328,65 @@ PluginServiceFactory* PluginServiceFactory::getInstance() {
         case InstanceState::destroyed:
             logMessage(NAVU_LOG_ERROR, "PluginServiceFactory  Die Instanz ist bereits zerstoert.");
             return nullptr;
+        case InstanceState::unusable:
+            logMessage(NAVU_LOG_ERROR,
+                       "PluginServiceFactory  Die Instanz wurde beim fork in einem anderen Thread erzeugt und ist "
+                       "in diesem Prozess nicht nutzbar.");
+            return nullptr;
         case InstanceState::unborn:
             break;
     }
     instanceState = InstanceState::underConstruction;
+    constructingOnThisThread = true;
     try {
-        // Destroyed with the statics of the process, in the order of its construction.
-        static PluginServiceFactory instance;
-        // The end of the process then removes the host's log sinks before it
-        // destroys the factory, whose teardown logs after main has returned.
-        navu::tools::Logger::removeSinksAtExit();
+        PluginServiceFactory* instance = nullptr;
+        {
+            // The construction registers the common-data plugin, which runs
+            // its code; other threads wait above meanwhile.
+            const detail::ForeignCall construction;
+            // Destroyed with the statics of the process, in the order of its construction.
+            static PluginServiceFactory constructed;
+            instance = &constructed;
+            // The end of the process then removes the host's log sinks before it
+            // destroys the factory, whose teardown logs after main has returned.
+            navu::tools::Logger::removeSinksAtExit();
+        }
         instanceState = InstanceState::alive;
-        liveInstance.store(&instance, std::memory_order_release);
-        return &instance;
+        constructingOnThisThread = false;
+        liveInstance.store(instance, std::memory_order_release);
+        detail::notifyLibraryStepEnded();
+        return instance;
     } catch (...) {
         instanceState = InstanceState::unborn;
+        constructingOnThisThread = false;
+        detail::notifyLibraryStepEnded();
         throw;
     }
 }
 
-PluginServiceFactory::PluginServiceFactory()
-    : records(std::make_unique<detail::ServiceRecords>()), candidateIndex(std::make_unique<detail::CandidateIndex>()) {
+PluginServiceFactory::PluginServiceFactory() {
+    auto ownRecords = std::make_unique<detail::ServiceRecords>();
+    auto ownIndex = std::make_unique<detail::CandidateIndex>();
+    records = ownRecords.get();
+    candidateIndex = ownIndex.get();
     // The manager's start-up already reports plugins to this factory, before
-    // the field is set; nothing on that path needs it.
-    pluginManager = new PluginManager(this);
+    // the field is set; nothing on that path needs it. The manager lives in
+    // storage of the library's own: a thread that got it before the
+    // factory's destruction may still call it afterwards, and is refused.
+    pluginManager = new (managerStorage()) PluginManager(this);
+    ownRecords.release();
+    ownIndex.release();
 }
 
 PluginServiceFactory::~PluginServiceFactory() {
+    std::size_t callsInFlight = 0;
     {
-        const detail::LibraryLock lock(detail::libraryMutex());
+        // One step for every other thread: from here on their calls return at once.
+        const detail::LibraryLock lock;
         liveInstance.store(nullptr, std::memory_order_release);
         instanceState = InstanceState::destroyed;
+        callsInFlight = detail::closeLibraryForOtherThreads();
+        detail::notifyLibraryStepEnded();
     }
     // At process end on Windows an observer the program never removed may be
     // destroyed already and the plugins' modules detached: the records, the
@@ -305,19 +403,35 @@ PluginServiceFactory::~PluginServiceFactory() {
         }
         return;
     }
-    // From here on the manager, every plugin record and the libraries no
-    // service needs any more are released.
+    // Calls that got in before may still use the records and the manager:
+    // they stay, since the destruction never waits for another thread.
+    if (callsInFlight > 0) {
+        logMessage(NAVU_LOG_INFO, "~PluginServiceFactory  ", callsInFlight,
+                   " Aufrufe anderer Threads laufen noch: PluginManager, Plugins und Dienste bleiben bis zum "
+                   "Prozessende bestehen");
+        // This object is gone for them: a registration in flight tells it nothing more.
+        const detail::LibraryLock lock;
+        pluginManager->observers.remove(this);
+        pluginManager->steps->owner = nullptr;
+        return;
+    }
+    // From here on every plugin record and the libraries no service needs
+    // any more are released; the manager's object stays, empty, for calls
+    // of other threads that come too late.
     logMessage(NAVU_LOG_DEBUG, "~PluginServiceFactory  Deregistriere Instanz am PluginManager ...");
     pluginManager->removeObserver(this);
-    // Without the library lock, which the manager's destruction takes itself
+    // Without the library lock, which the manager's teardown takes itself
     // where it may.
-    delete pluginManager;
-    const detail::LibraryLock lock(detail::libraryMutex());
-    pluginManager = nullptr;
+    detail::tearDownManager(*pluginManager);
+    const detail::LibraryLock lock;
     detail::releaseAnchorsOfEveryThread();
-    detail::unloadOrphanedLibraries();
     records->entriesByPlugin.clear();
     records->serviceMap.clear();
+    delete records;
+    records = nullptr;
+    delete candidateIndex;
+    candidateIndex = nullptr;
+    detail::unloadOrphanedLibrariesOutsideTheLock();
 }
 
 PluginManager& PluginServiceFactory::getPluginManager() {
@@ -325,7 +439,7 @@ PluginManager& PluginServiceFactory::getPluginManager() {
 }
 
 void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
-    const detail::LibraryLock lock(detail::libraryMutex());
+    const detail::LibraryLock lock;
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginServiceFactory::pluginInstantiated");
     if (plugin == nullptr) {
         logMessage(NAVU_LOG_ERROR, "Erzeugtes Plugin ist NULL");
@@ -365,7 +479,7 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
 }
 
 void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
-    const detail::LibraryLock lock(detail::libraryMutex());
+    const detail::LibraryLock lock;
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginServiceFactory::pluginDestroyed");
     if (!destroyed) {
         return;
@@ -390,6 +504,7 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
         }
         records->serviceMap.erase(entry);
         ++serviceMapChanges;
+        ++serviceMapErasures;
     }
 }
 
@@ -400,12 +515,17 @@ T* PluginServiceFactory::createService(const std::string& key) {
         return nullptr;
     }
     const detail::OperationScope operation;
+    if (operation.isRefused()) {
+        return nullptr;
+    }
     if (operation.isInsideLoader()) {
         logMessage(NAVU_LOG_ERROR, "navu::plugin2::PluginServiceFactory::createService",
                    "  Aufruf abgelehnt: Er kam aus Plugincode, den die Bibliothek gerade laedt oder entlaedt.");
         return nullptr;
     }
-    const SearchState state{factory->records->serviceMap, *factory->candidateIndex, factory->serviceMapChanges};
+    bool searchAgain = false;
+    const SearchState state{factory->records->serviceMap, *factory->candidateIndex, factory->serviceMapChanges,
+                            serviceMapErasures, searchAgain};
     iface::IService* service = createServiceOfType(state, factory->getPluginManager(), ServiceTypeOf<T>::type, key);
     if (service == nullptr) {
         return nullptr;

@@ -34,17 +34,22 @@ struct ServiceRecords;
 // plugin any more.
 //
 // Threads and calls from plugin code: every operation, and the deletion of
-// the services it creates, may be called from any thread; the library runs
-// them one at a time under one recursive lock, shared with the manager, so
-// that a plugin's factory or on-load function may call back on the same
-// thread. The first getInstance is safe from several threads at once.
+// the services it creates, may be called from any thread. The library keeps
+// its state under one lock, shared with the manager, and never holds it
+// while plugin code, observers or the log sink run, so such code may call
+// back on the same thread or wait for other threads that call the library.
+// The first getInstance is safe from several threads at once. What a second
+// thread sees while a first is at work is said at each operation and in
+// docs/hosting.md.
 class NAVU_PLUGIN2_API PluginServiceFactory : public IPlugin2Observer {
 public:
     // The single instance, constructed on the first call (which starts the
-    // plugin manager and registers the common-data plugin). Null, after a
-    // level-4 message, while it is being constructed (for plugin code called
-    // by its construction) and once its destruction at the end of the process
-    // has begun; createService then returns null.
+    // plugin manager and registers the common-data plugin); other threads
+    // calling meanwhile wait for it. Null, after a level-4 message, while it
+    // is being constructed (for plugin code called by its construction on
+    // the constructing thread), in a forked child whose parent was
+    // constructing it on another thread, and once its destruction at the
+    // end of the process has begun; createService then returns null.
     static PluginServiceFactory* getInstance();
 
     PluginManager& getPluginManager();
@@ -59,10 +64,21 @@ public:
     // passes are refused (so an unserved key finds nothing); called from the
     // constructors or destructors of a library's statics it is refused (null,
     // level-4 message).
+    // Other threads meanwhile: the plugin's factory function runs without
+    // the library lock, holding a use of its plugin, so other threads'
+    // requests go on; a request waits only for another thread's load or
+    // unload of the plugin it needs, and its registration passes, once they
+    // registered every other entry they select, for entries other threads
+    // are registering. A reset on another thread meanwhile makes it search
+    // and register again, a few times at most.
     template <class T>
     static T* createService(const std::string& key);
 
-    // Removes itself as observer, then deletes the manager and every plugin record.
+    // In one step for other threads: from its beginning every operation of
+    // theirs returns null, false or empty at once. Removes itself as
+    // observer, then deletes the manager and every plugin record; with calls
+    // of other threads in flight it never waits for them but leaves the
+    // manager and the records allocated for them (level-2 message).
     ~PluginServiceFactory() override;
 
     // Records every service description of `plugin`; for a key recorded
@@ -77,11 +93,13 @@ public:
 private:
     PluginServiceFactory();
 
+    // Owned, and raw, so that a destruction that leaves them to calls of
+    // other threads in flight keeps them reachable through this object.
     // The recorded descriptions by key, and the entries of each plugin.
-    std::unique_ptr<detail::ServiceRecords> records;
-    PluginManager* pluginManager = nullptr;  // owned
+    detail::ServiceRecords* records = nullptr;
+    PluginManager* pluginManager = nullptr;
     // The descriptions of each searched type, listed for fast searches.
-    std::unique_ptr<detail::CandidateIndex> candidateIndex;
+    detail::CandidateIndex* candidateIndex = nullptr;
     // Counts the changes of the map, which make every listed search stale.
     std::uint64_t serviceMapChanges = 0;
 };

@@ -1,13 +1,16 @@
 #include "plugin2/PluginV2.h"
 
+#include <algorithm>
 #include <map>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "plugin2/RegexPluginServiceDescription.h"
 #include "plugin2/detail/FunctionSymbol.h"
 #include "plugin2/detail/FunctionTrace.h"
+#include "plugin2/detail/LibraryLock.h"
 #include "plugin2/detail/LibraryLog.h"
 #include "plugin2/detail/ServiceAnchor.h"
 #include "plugin2/detail/VersionCheck.h"
@@ -34,11 +37,106 @@ const std::string& libraryNameOrNull(const SharedLib* library) {
     return library != nullptr ? library->getName() : nullName;
 }
 
+// A thread at work on a record with the library lock given up meanwhile:
+// loading its library (with the on-load function), unloading it (with the
+// on-unload function), or waiting for another thread's such step. Guarded
+// by the lock; never destroyed.
+struct RecordWork {
+    const PluginV2* record;
+    std::thread::id thread;
+    bool stepping;
+};
+
+std::vector<RecordWork>& recordWork() {
+    static auto* const work = new std::vector<RecordWork>();
+    return *work;
+}
+
+// Records deleted while a thread was at work on them, deleted when the last
+// such thread is done.
+std::vector<PluginV2*>& recordsToDelete() {
+    static auto* const records = new std::vector<PluginV2*>();
+    return *records;
+}
+
+bool isWorkedOn(const PluginV2* record) {
+    const std::vector<RecordWork>& work = recordWork();
+    return std::any_of(work.begin(), work.end(), [&](const RecordWork& item) { return item.record == record; });
+}
+
+void forgetWorkOfOtherThreads() {
+    std::vector<RecordWork>& work = recordWork();
+    const std::thread::id self = std::this_thread::get_id();
+    work.erase(std::remove_if(work.begin(), work.end(), [&](const RecordWork& item) { return item.thread != self; }),
+               work.end());
+}
+
+// This thread's work on a record while it lives; called under the lock.
+// The last thread at work on a record deleted meanwhile deletes it.
+class WorkOnRecord {
+public:
+    explicit WorkOnRecord(PluginV2& record) : record(&record) {
+        static const bool forkHandled = (detail::onForkChild(&forgetWorkOfOtherThreads), true);
+        static_cast<void>(forkHandled);
+        recordWork().push_back(RecordWork{&record, std::this_thread::get_id(), false});
+    }
+    ~WorkOnRecord() {
+        std::vector<RecordWork>& work = recordWork();
+        work.erase(std::find_if(work.begin(), work.end(), [&](const RecordWork& item) { return matches(item); }));
+        detail::notifyLibraryStepEnded();
+        std::vector<PluginV2*>& doomed = recordsToDelete();
+        const auto position = std::find(doomed.begin(), doomed.end(), record);
+        if (position != doomed.end() && !isWorkedOn(record)) {
+            doomed.erase(position);
+            delete record;
+        }
+    }
+    WorkOnRecord(const WorkOnRecord&) = delete;
+    WorkOnRecord& operator=(const WorkOnRecord&) = delete;
+
+    // Waits until no other thread loads or unloads the record's library; a
+    // step of this thread's own (an on-load function taking a use) does not
+    // wait for itself. False when the record was deleted meanwhile.
+    bool waitForOtherThreadsSteps() const {
+        const std::thread::id self = std::this_thread::get_id();
+        detail::waitForLibrary([&] {
+            const std::vector<RecordWork>& work = recordWork();
+            return std::none_of(work.begin(), work.end(), [&](const RecordWork& item) {
+                return item.record == record && item.stepping && item.thread != self;
+            });
+        });
+        const std::vector<PluginV2*>& doomed = recordsToDelete();
+        return std::find(doomed.begin(), doomed.end(), record) == doomed.end();
+    }
+
+    // Marks the load or unload this thread takes on now; others wait for it.
+    void beginStep() {
+        for (RecordWork& item : recordWork()) {
+            if (matches(item) && !item.stepping) {
+                item.stepping = true;
+                return;
+            }
+        }
+    }
+
+private:
+    bool matches(const RecordWork& item) const {
+        return item.record == record && item.thread == std::this_thread::get_id();
+    }
+
+    PluginV2* record;
+};
+
 }  // namespace
 
 PluginV2::PluginV2() = default;
 
 PluginV2::~PluginV2() {
+    // Deleted under the lock, the record leaves its library to the end of
+    // the operation, which unloads it without the lock: the loader runs the
+    // library's static destructors.
+    const bool deferUnload = detail::holdsLibraryLock();
+    const detail::LibraryLock lock;
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginV2::~PluginV2");
     if (serviceAnchor && serviceAnchor.use_count() > 1) {
         // Services still refer to the descriptions and run code of the library.
@@ -48,10 +146,15 @@ PluginV2::~PluginV2() {
     for (RegexPluginServiceDescription* description : descriptions) {
         delete description;
     }
+    if (deferUnload && sharedLib && sharedLib->isLoaded()) {
+        detail::unloadLater(std::move(sharedLib));
+    }
 }
 
 const std::string& PluginV2::getInitFunctionName() {
-    static const std::string text = iface::kInitializeFunctionName;
+    // Never destroyed: a registration on another thread may still read it
+    // while the statics of the process are torn down.
+    static const std::string& text = *new std::string(iface::kInitializeFunctionName);
     return text;
 }
 
@@ -214,6 +317,20 @@ navu_fehlercode PluginV2::checkVersion() const {
     return NAVU_ERR_PLUGIN_VERSION_CHECK;
 }
 
+bool detail::isRecordGivenUp(const PluginV2* record) {
+    const std::vector<PluginV2*>& doomed = recordsToDelete();
+    return std::find(doomed.begin(), doomed.end(), record) != doomed.end();
+}
+
+void detail::destroyRecord(PluginV2* record) {
+    const LibraryLock lock;
+    if (isWorkedOn(record)) {
+        recordsToDelete().push_back(record);
+        return;
+    }
+    delete record;
+}
+
 std::shared_ptr<detail::ServiceAnchor> detail::serviceAnchorOf(PluginV2& plugin) {
     if (!plugin.serviceAnchor) {
         plugin.serviceAnchor = std::make_shared<detail::ServiceAnchor>();
@@ -222,10 +339,18 @@ std::shared_ptr<detail::ServiceAnchor> detail::serviceAnchorOf(PluginV2& plugin)
 }
 
 void PluginV2::notifyUse() {
+    const detail::LibraryLock lock;
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginV2::notifyUse");
     if (!sharedLib) {
         logMessage(NAVU_LOG_ERROR, "navu::plugin2::PluginV2::notifyUse", ": Fuer das Plugin ", name,
                    " ist keine Bibliothek angegeben");
+        return;
+    }
+    WorkOnRecord work(*this);
+    if (!work.waitForOtherThreadsSteps()) {
+        // Given up meanwhile: counted all the same, for the release to come,
+        // but nothing is loaded for a record that no longer serves.
+        ++useCount;
         return;
     }
     const std::string& libraryName = sharedLib->getName();
@@ -233,11 +358,20 @@ void PluginV2::notifyUse() {
     ++useCount;
     if (firstUse) {
         logMessage(NAVU_LOG_INFO, "PluginV2  Lade Bibliothek: ", libraryName);
-        if (sharedLib->isLoaded() || sharedLib->load()) {
+        // Other threads that want a use wait for the load and the on-load
+        // function; the use counted keeps the library from being unloaded.
+        work.beginStep();
+        bool loaded = false;
+        {
+            const detail::ForeignCall loader;
+            loaded = sharedLib->isLoaded() || sharedLib->load();
+        }
+        if (loaded) {
             if (!onLoadFuncName.empty()) {
                 auto onLoad = detail::functionSymbol<iface::NavuPluginLifecycleFunction>(*sharedLib, onLoadFuncName);
                 if (onLoad != nullptr) {
                     try {
+                        const detail::ForeignCall pluginCode;
                         onLoad();
                     } catch (...) {
                         // The caller never got this use, so it must not stay counted.
@@ -266,6 +400,7 @@ void PluginV2::notifyUse() {
 }
 
 void PluginV2::release() {
+    const detail::LibraryLock lock;
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginV2::release");
     if (useCount > 0) {
         --useCount;
@@ -277,15 +412,21 @@ void PluginV2::release() {
 }
 
 bool PluginV2::isInUse() const {
+    const detail::LibraryLock lock;
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginV2::isInUse");
     return useCount > 0 && sharedLib && sharedLib->isLoaded();
 }
 
 bool PluginV2::unloadLib() {
+    const detail::LibraryLock lock;
     FunctionTrace trace(NAVU_LOG_TRACE, "navu::plugin2::PluginV2::unloadLib");
     if (!sharedLib) {
         logMessage(NAVU_LOG_ERROR, "navu::plugin2::PluginV2::unloadLib", ": Fuer das Plugin ", name,
                    " ist keine Bibliothek angegeben");
+        return true;
+    }
+    WorkOnRecord work(*this);
+    if (!work.waitForOtherThreadsSteps()) {
         return true;
     }
     const std::string& libraryName = sharedLib->getName();
@@ -301,15 +442,23 @@ bool PluginV2::unloadLib() {
             serviceAnchor->keepMapped(*sharedLib);
         }
     }
+    // A thread that wants a use meanwhile waits for the unload, then loads afresh.
+    work.beginStep();
     if (!onUnloadFuncName.empty()) {
         auto onUnload = detail::functionSymbol<iface::NavuPluginLifecycleFunction>(*sharedLib, onUnloadFuncName);
         if (onUnload != nullptr) {
+            const detail::ForeignCall pluginCode;
             onUnload();
         } else {
             logMessage(NAVU_LOG_WARNING, "Konnte OnUnload-Funktion in Bibliothek ", libraryName, " nicht laden.");
         }
     }
-    if (!sharedLib->unload()) {
+    bool unloaded = false;
+    {
+        const detail::ForeignCall loader;
+        unloaded = sharedLib->unload();
+    }
+    if (!unloaded) {
         logMessage(NAVU_LOG_WARNING, "Konnte Bibliothek ", libraryName, " nicht entladen: ", sharedLib->getLastError());
         return false;
     }

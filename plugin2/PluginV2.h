@@ -25,6 +25,11 @@ namespace detail {
 class ServiceAnchor;
 // The anchor shared by `plugin` and every regex service built on it.
 std::shared_ptr<ServiceAnchor> serviceAnchorOf(PluginV2& plugin);
+// Deletes a record the manager gave up, or leaves that to the last thread
+// that is loading or unloading its library right now, or waiting to.
+void destroyRecord(PluginV2* record);
+// Whether `record` was given up and waits for such a thread to be deleted.
+bool isRecordGivenUp(const PluginV2* record);
 }  // namespace detail
 
 // The record of one registered plugin library that speaks plugin protocol 2:

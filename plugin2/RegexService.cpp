@@ -15,7 +15,7 @@ RegexService::RegexService(RegexPluginServiceDescription* description) : descrip
 }
 
 RegexService::~RegexService() {
-    const detail::LibraryLock lock(detail::libraryMutex());
+    const detail::LibraryLock lock;
     if (description != nullptr && description->getPlugin() != nullptr) {
         description->getPlugin()->release();
     }

@@ -7,9 +7,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "toolkit/detail/ForkHandlers.h"
 
 namespace navu::tools {
 
@@ -28,10 +31,20 @@ struct LoggerRegistry {
     Logger::NamedSink sinkForAll;
     // A NAVU_LOG_LEVEL that is no level is reported once in the process.
     bool invalidLevelReported = false;
+    // The sink state of every logger, for the fork handlers.
+    std::vector<detail::LoggerSinkState*> sinkStates;
 };
 
+void lockBeforeFork();
+void unlockInParent();
+void forgetOtherThreadsInChild();
+
 LoggerRegistry& registry() {
-    static LoggerRegistry* const instance = new LoggerRegistry();
+    static LoggerRegistry* const instance = [] {
+        auto* made = new LoggerRegistry();
+        detail::installForkHandlers(&lockBeforeFork, &unlockInParent, &forgetOtherThreadsInChild);
+        return made;
+    }();
     return *instance;
 }
 
@@ -64,20 +77,56 @@ void writeToStandardError(const std::string& name, navu_log_level_t level, const
 
 }  // namespace
 
-struct Logger::SinkState {
+struct detail::LoggerSinkState {
     std::mutex mutex;
     std::condition_variable callEnded;
     // Null: standard error.
-    std::shared_ptr<const Sink> current;
+    std::shared_ptr<const Logger::Sink> current;
     // One entry per call of a sink in flight.
-    std::vector<std::pair<const Sink*, std::thread::id>> calls;
+    std::vector<std::pair<const Logger::Sink*, std::thread::id>> calls;
 
-    bool isCalledByAnotherThread(const Sink* sink) const {
+    bool isCalledByAnotherThread(const Logger::Sink* sink) const {
         const std::thread::id self = std::this_thread::get_id();
         return std::any_of(calls.begin(), calls.end(),
                            [&](const auto& call) { return call.first == sink && call.second != self; });
     }
 };
+
+namespace {
+
+// Each mutex is held briefly and calls nothing, so a fork waits for them and
+// the child finds them free, without the sink calls of threads that do not
+// exist there (which setSink would wait for).
+void lockBeforeFork() {
+    LoggerRegistry& loggers = registry();
+    loggers.mutex.lock();
+    for (detail::LoggerSinkState* state : loggers.sinkStates) {
+        state->mutex.lock();
+    }
+}
+
+void unlockInParent() {
+    LoggerRegistry& loggers = registry();
+    for (detail::LoggerSinkState* state : loggers.sinkStates) {
+        state->mutex.unlock();
+    }
+    loggers.mutex.unlock();
+}
+
+void forgetOtherThreadsInChild() {
+    LoggerRegistry& loggers = registry();
+    const std::thread::id self = std::this_thread::get_id();
+    for (detail::LoggerSinkState* state : loggers.sinkStates) {
+        state->calls.erase(std::remove_if(state->calls.begin(), state->calls.end(),
+                                          [&](const auto& call) { return call.second != self; }),
+                           state->calls.end());
+        new (&state->callEnded) std::condition_variable();
+        state->mutex.unlock();
+    }
+    loggers.mutex.unlock();
+}
+
+}  // namespace
 
 Logger* Logger::getInstance(const std::string& name) {
     LoggerRegistry& loggers = registry();
@@ -90,6 +139,7 @@ Logger* Logger::getInstance(const std::string& name) {
             return logger.get();
         }
         logger.reset(new Logger(name));
+        loggers.sinkStates.push_back(logger->sinkState.get());
         logger->threshold.store(thresholdFromEnvironment(invalidLevel), std::memory_order_relaxed);
         logger->setSink(sinkWithName(name, loggers.sinkForAll));
         result = logger.get();
@@ -109,7 +159,7 @@ Logger* Logger::getInstance(const std::string& name) {
 }
 
 Logger::Logger(const std::string& name)
-    : name(name), threshold(defaultThreshold), sinkState(std::make_unique<SinkState>()) {}
+    : name(name), threshold(defaultThreshold), sinkState(std::make_unique<detail::LoggerSinkState>()) {}
 
 Logger::~Logger() = default;
 
@@ -117,7 +167,7 @@ void Logger::log(const std::string& text, navu_log_level_t level) {
     if (!isEnabled(level)) {
         return;
     }
-    SinkState& state = *sinkState;
+    detail::LoggerSinkState& state = *sinkState;
     std::shared_ptr<const Sink> sink;
     {
         const std::lock_guard<std::mutex> lock(state.mutex);
@@ -132,7 +182,7 @@ void Logger::log(const std::string& text, navu_log_level_t level) {
     }
     // Ends the call also when the sink throws.
     struct CallInFlight {
-        SinkState& state;
+        detail::LoggerSinkState& state;
         const Sink* sink;
         ~CallInFlight() {
             const std::lock_guard<std::mutex> lock(state.mutex);
@@ -157,7 +207,7 @@ void Logger::setSink(Sink newSink) {
     if (newSink) {
         replacement = std::make_shared<const Sink>(std::move(newSink));
     }
-    SinkState& state = *sinkState;
+    detail::LoggerSinkState& state = *sinkState;
     std::shared_ptr<const Sink> replaced;
     {
         std::unique_lock<std::mutex> lock(state.mutex);

@@ -10,6 +10,10 @@
 
 namespace navu::tools {
 
+namespace detail {
+struct LoggerSinkState;
+}
+
 // A named logger. Loggers live for the whole process; getInstance returns the
 // same object for the same name and never null. The initial threshold comes
 // from NAVU_LOG_LEVEL (0 to 5), else 3; any other value of it is reported once,
@@ -78,8 +82,7 @@ private:
     // thread is no data race.
     std::atomic<int> threshold;
     // The sink and the calls of it in flight.
-    struct SinkState;
-    std::unique_ptr<SinkState> sinkState;
+    std::unique_ptr<detail::LoggerSinkState> sinkState;
 };
 
 }  // namespace navu::tools

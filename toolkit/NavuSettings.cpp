@@ -4,16 +4,21 @@
 #include <cctype>
 #include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "toolkit/Logger.h"
 #include "toolkit/PathFunctions.h"
+#include "toolkit/detail/ForkHandlers.h"
 
 namespace navu::tools {
 
@@ -109,9 +114,52 @@ private:
     const ChangeObserver* observer;
 };
 
+SettingsStore& store();
+
+// The store's mutex is held briefly and calls nothing, so a fork waits for it
+// and the child finds it free, without the notifications of threads that do
+// not exist there.
+void lockBeforeFork() {
+    store().mutex.lock();
+}
+
+void unlockInParent() {
+    store().mutex.unlock();
+}
+
+void forgetOtherThreadsInChild() {
+    SettingsStore& settings = store();
+    const std::thread::id self = std::this_thread::get_id();
+    settings.notifying.erase(std::remove_if(settings.notifying.begin(), settings.notifying.end(),
+                                            [&](const auto& entry) { return entry.second != self; }),
+                             settings.notifying.end());
+    new (&settings.notificationDone) std::condition_variable();
+    settings.mutex.unlock();
+}
+
 SettingsStore& store() {
-    static SettingsStore* const instance = new SettingsStore();
+    static SettingsStore* const instance = [] {
+        auto* made = new SettingsStore();
+        detail::installForkHandlers(&lockBeforeFork, &unlockInParent, &forgetOtherThreadsInChild);
+        return made;
+    }();
     return *instance;
+}
+
+void logListenerFailure(const ChangeObserver& observer, const std::string& key, const char* what) {
+    Logger* logger = Logger::getInstance("navu.tools");
+    if (!logger->enables(NAVU_LOG_ERROR)) {
+        return;
+    }
+    std::string text = "NavuSettings  Einstellungsbeobachter (ChangeObserver ";
+    text += typeid(observer).name();
+    text += ") warf bei der Aenderung von \"" + key + "\" eine Ausnahme";
+    if (what != nullptr) {
+        text += ": ";
+        text += what;
+    }
+    text += "; die Benachrichtigung geht an die anderen weiter";
+    logger->log(text, NAVU_LOG_ERROR);
 }
 
 }  // namespace
@@ -229,8 +277,15 @@ void NavuSettings::notifyObservers(int changeType, const std::string& key) const
                 notifying.emplace(settings, observer);
             }
         }
-        if (notifying) {
+        if (!notifying) {
+            continue;
+        }
+        try {
             observer->receiveChangeNotification(notification);
+        } catch (const std::exception& error) {
+            logListenerFailure(*observer, key, error.what());
+        } catch (...) {
+            logListenerFailure(*observer, key, nullptr);
         }
     }
 }

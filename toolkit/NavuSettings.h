@@ -42,7 +42,8 @@ public:
     void setBasisPluginDigestList(const std::string& listPath);
     // Sends one notification to every registered observer, in registration
     // order, on the calling thread and without holding a lock, so observers
-    // may read and change settings.
+    // may read and change settings. What an observer throws is logged at
+    // level 4 on "navu.tools" and the others are told all the same.
     void notifyObservers(int changeType, const std::string& key) const;
 };
 

@@ -70,7 +70,7 @@ bool SharedLib::unload() {
     }
     {
         const LoaderCall loaderCall;
-        if (!detail::closeLibrary(handle, path, lastError)) {
+        if (!detail::closeLibrary(handle.load(), path, lastError)) {
             return false;
         }
     }
@@ -86,7 +86,8 @@ bool SharedLib::isLoaded() const {
 }
 
 void* SharedLib::getSymbol(const std::string& name) const {
-    if (handle == nullptr || name.empty()) {
+    void* const library = handle.load();
+    if (library == nullptr || name.empty()) {
         return nullptr;
     }
     // A library exports few names that are asked for; the bound keeps a
@@ -98,7 +99,7 @@ void* SharedLib::getSymbol(const std::string& name) const {
             return cached.address;
         }
     }
-    void* address = detail::findSymbol(handle, name);
+    void* address = detail::findSymbol(library, name);
     if (cachedSymbols.size() < cachedSymbolsAtMost) {
         try {
             // Room for all at once: a library loaded for a moment asks for two

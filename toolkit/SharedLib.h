@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -13,7 +14,9 @@
 namespace navu::tools {
 
 // A handle on one shared library, opened by path. Deleting a handle whose
-// library is loaded unloads it. Not copyable.
+// library is loaded unloads it. Not copyable. isLoaded and getSymbol may be
+// called from any thread while one thread loads or unloads; loads and
+// unloads of one handle are for its owner to keep apart.
 class NAVU_TOOLS_API SharedLib {
 public:
     // `loadNow` true loads the library at once; otherwise load() does.
@@ -53,7 +56,7 @@ private:
     };
 
     std::string path;
-    void* handle = nullptr;
+    std::atomic<void*> handle{nullptr};
     std::string lastError;
     // The symbols looked up since the library was loaded: the loader's lookup
     // costs more than the plugin call a service request makes with it.

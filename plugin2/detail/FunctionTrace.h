@@ -16,7 +16,7 @@ public:
         // A function logger that got no entry writes nothing, so one is made
         // only for an enabled level, and a disabled trace calls nothing more.
         if (levelEnabled(level)) {
-            functionLogger.emplace(libraryLogger(), level);
+            functionLogger.emplace(deferringLibraryLogger(), level);
             functionLogger->logEntry(qualifiedName);
         }
     }

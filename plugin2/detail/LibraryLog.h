@@ -2,12 +2,14 @@
 
 // The library logger and the way every message of the library is written. A
 // message is composed only after the logger reported its level enabled, in a
-// stream with the classic locale.
+// stream with the classic locale; one composed under the library lock
+// reaches the logger's sink once the thread has given the lock up.
 
 #include <locale>
 #include <sstream>
 #include <string>
 
+#include "plugin2/detail/LibraryLock.h"
 #include "plugin2/iface/ILogger.h"
 #include "plugin2/iface/navu_log_level_t.h"
 #include "toolkit/Logger.h"
@@ -20,8 +22,22 @@ inline navu::tools::Logger* libraryToolsLogger() {
     return logger;
 }
 
+// What plugins are handed: they log on their own threads, outside the lock.
 inline navu::plugin2::iface::ILogger* libraryLogger() {
     return libraryToolsLogger();
+}
+
+// The library logger for the library's own traces, whose messages wait for
+// the lock to be given up like every other message of the library.
+class DeferringLogger : public navu::plugin2::iface::ILogger {
+public:
+    void log(const std::string& text, navu_log_level_t level) override { deliverMessage(level, text); }
+    bool isEnabled(navu_log_level_t level) override { return libraryToolsLogger()->enables(level); }
+};
+
+inline navu::plugin2::iface::ILogger* deferringLibraryLogger() {
+    static DeferringLogger* const logger = new DeferringLogger();
+    return logger;
 }
 
 // Whether the library logger writes messages of `level`: the check that every
@@ -46,7 +62,7 @@ template <typename... Pieces>
 [[gnu::noinline, gnu::cold]]
 #endif
 void writeMessage(navu_log_level_t level, const Pieces&... pieces) {
-    libraryLogger()->log(composeMessage(pieces...), level);
+    deliverMessage(level, composeMessage(pieces...));
 }
 
 // Writes the pieces, joined without separators, as one message at `level`.

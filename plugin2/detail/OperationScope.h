@@ -2,16 +2,21 @@
 
 // Internal to navuplugin2.
 
+#include <cstddef>
 #include <functional>
+
+#include "plugin2/detail/LibraryLock.h"
 
 namespace navu::plugin2::detail {
 
 // One public operation of the library: holds the library lock while it
-// lives and knows whether it was called back from plugin code that another
-// operation called (nested) or from inside the loader. Where the outermost
-// operation ends normally, the work nested operations deferred runs, the
-// anchors the thread no longer needs are given up and the libraries no code
-// needs any more are unloaded.
+// lives, except where it calls code the library does not own
+// (ForeignCall), and knows whether the same thread called it back from such
+// code while another operation runs (nested) or from inside the loader.
+// Where the outermost operation of a thread ends normally, the work its
+// nested operations deferred runs, the anchors the thread no longer needs
+// are given up and the libraries no code needs any more are unloaded, with
+// the lock given up around the loader.
 class OperationScope {
 public:
     OperationScope();
@@ -23,21 +28,34 @@ public:
     // Called from a constructor or destructor of a library's statics, which
     // run inside the loader.
     bool isInsideLoader() const;
+    // Once the destruction of the service factory has begun, every
+    // operation but those of the destroying thread returns at once.
+    bool isRefused() const;
 
-    // Runs `work` where the outermost operation ends; a second request with
-    // the same `owner` and `kind` before then is the same request. Work
-    // asked for by deferred work itself is refused: false, and `work` is
-    // dropped.
+    // Runs `work` where the outermost operation of this thread ends; a
+    // second request with the same `owner` and `kind` before then is the
+    // same request. Work asked for by deferred work itself is refused:
+    // false, and `work` is dropped.
     bool defer(const void* owner, int kind, std::function<void()> work);
 
 private:
     void finishOutermost();
 
+    LibraryLock lock;
     bool nested;
     int uncaughtExceptionsAtStart;
 };
 
 // Drops the deferred work of `owner`, which is going away.
 void cancelDeferredWork(const void* owner);
+
+// Refuses every later operation of other threads (the factory's destruction
+// has begun) and answers how many other threads are inside an operation
+// now: their calls are in flight. Called under the library lock.
+std::size_t closeLibraryForOtherThreads();
+
+// Unloads the libraries handed to the deferred unload, with the library
+// lock given up around the loader.
+void unloadOrphanedLibrariesOutsideTheLock();
 
 }  // namespace navu::plugin2::detail

@@ -189,18 +189,15 @@ bool hasAnchorsToLookAt() {
     return keptByThisThread != nullptr && keptByThisThread->lookAtStack;
 }
 
-void unloadOrphanedLibraries() {
-    if (librariesToUnload().empty()) {
-        return;
-    }
-    // Unloading runs the libraries' static destructors, which may hand
-    // libraries to this list again.
-    std::vector<std::unique_ptr<SharedLib>> unloading;
-    unloading.swap(librariesToUnload());
+std::vector<std::unique_ptr<SharedLib>> takeLibrariesToUnload() {
+    std::vector<std::unique_ptr<SharedLib>> taken;
+    taken.swap(librariesToUnload());
+    return taken;
 }
 
 void unloadLater(std::unique_ptr<SharedLib> library) {
     if (library) {
+        const LibraryLock lock;
         librariesToUnload().push_back(std::move(library));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "toolkit/SharedLib.h"
 
@@ -73,13 +74,15 @@ bool hasLibrariesToUnload();
 // Whether this thread keeps anchors whose libraries wait to be unloaded.
 bool hasAnchorsToLookAt();
 
-// Unloads the libraries handed to the deferred unload. Called where an
-// outermost operation of the library begins or ends.
-void unloadOrphanedLibraries();
+// Takes the libraries handed to the deferred unload, for the end of an
+// outermost operation to unload without the library lock.
+std::vector<std::unique_ptr<navu::tools::SharedLib>> takeLibrariesToUnload();
 
-// Leaves `library` loaded until the next unloadOrphanedLibraries: for a
+// Leaves `library` loaded until the end of the outermost operation: for a
 // library whose code may still run after the current call has returned, such
-// as the destructor of an exception of a type of its own on its way out.
+// as the destructor of an exception of a type of its own on its way out, and
+// for the library of a record deleted under the library lock. Takes the
+// library lock itself.
 void unloadLater(std::unique_ptr<navu::tools::SharedLib> library);
 
 }  // namespace navu::plugin2::detail

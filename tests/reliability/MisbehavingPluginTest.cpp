@@ -118,12 +118,13 @@ TEST_P(MisbehavingFactoryFunction, LeavesTheUseCountWhereItWasAndTheNextRequestW
         EXPECT_EQ(createSelectList(misbehaviour.key), nullptr);
     }
 
-    // Each attempt takes two uses (the factory's and the regex service's) and
-    // gives both back; the wrong-interface object is deleted with its own.
+    // Each attempt takes one use, the regex service's, which holds the
+    // library while the factory function runs, and gives it back; the
+    // wrong-interface object is deleted with it.
     std::vector<std::string> expectedCounts;
     std::vector<std::string> expectedErrors;
     for (int attempt = 0; attempt < misbehaviour.attempts; ++attempt) {
-        const std::vector<std::string> counts = countsOf(library, {2, 3, 2, 1});
+        const std::vector<std::string> counts = countsOf(library, {2, 1});
         expectedCounts.insert(expectedCounts.end(), counts.begin(), counts.end());
         if (misbehaviour.levelFourError != nullptr) {
             expectedErrors.push_back(misbehaviour.levelFourError);
@@ -138,7 +139,7 @@ TEST_P(MisbehavingFactoryFunction, LeavesTheUseCountWhereItWasAndTheNextRequestW
     std::unique_ptr<ISelectListService> next(createSelectList("Good_2"));
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->getEntries("Land"), (std::vector<std::string>{"misbehaving", "Land"}));
-    EXPECT_EQ(useCountMessages(log), countsOf(library, {2, 3, 2}));
+    EXPECT_EQ(useCountMessages(log), countsOf(library, {2}));
     held.reset();
     next.reset();
     EXPECT_EQ(liveServiceCount(), 0);
@@ -171,7 +172,7 @@ TEST_F(FailingLifecycleFunction, OnLoadThrowingTakesNoUseAndRunsAgainOnTheNextRe
     EXPECT_EQ(service->getEntries("Land"), (std::vector<std::string>{"failingLifecycle", "Land"}));
     // The count starts from 0 again, so the first use loads and calls on-load anew.
     EXPECT_EQ(log.textsAt(NAVU_LOG_INFO), (std::vector<std::string>{"PluginV2  Lade Bibliothek: " + library}));
-    EXPECT_EQ(useCountMessages(log), countsOf(library, {1, 2, 1}));
+    EXPECT_EQ(useCountMessages(log), countsOf(library, {1}));
     EXPECT_EQ(pluginsInUse(), std::vector<std::string>{"checkOnLoadThrows.dll"});
     service.reset();
     EXPECT_EQ(pluginsInUse(), std::vector<std::string>{});
@@ -194,7 +195,7 @@ TEST_F(FailingLifecycleFunction, OnUnloadThrowingKeepsTheLibraryLoadedAndUsable)
     log.clear();
     service.reset(createSelectList("OnUnload_1"));
     ASSERT_NE(service, nullptr);
-    EXPECT_EQ(useCountMessages(log), countsOf(library, {1, 2, 1}));
+    EXPECT_EQ(useCountMessages(log), countsOf(library, {1}));
     service.reset();
     EXPECT_TRUE(manager.unloadPluginLibraries());
     EXPECT_FALSE(navutest::isMapped(library));
