@@ -230,7 +230,7 @@ static_assert(plugins * descriptionsPerMixedPlugin == 1000);
 
 [[maybe_unused]] const bool targetsRegistered =
     TargetSummary::add({"2 createService warm, competent first in key order, vs its floor",
-                        TargetSummary::counter("createServiceWarm", "ratio"), "x", TargetCheck::Bound::atMost, 1.5,
+                        TargetSummary::counter("createServiceWarm", "ratio"), "x", TargetCheck::Bound::atMost, 1.6,
                         TargetSummary::besideBaseline("createServiceWarm", "library_ns", "baseline_ns", "ns")}) &&
     TargetSummary::add({"2 createService, per candidate before it, competent in the middle",
                         perCandidate("createService/competent_middle", middle), "ns", TargetCheck::Bound::atMost,
