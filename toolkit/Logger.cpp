@@ -226,6 +226,7 @@ void Logger::removeSinksAtExit() {
     std::atexit([] { setSinkForAll({}); });
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the exported signature takes a copy.
 void Logger::setSinkForAll(NamedSink newSink) {
     LoggerRegistry& loggers = registry();
     std::vector<Logger*> existing;

@@ -40,7 +40,7 @@ LockState& lockState() {
         auto* made = new LockState();
         // The toolkit's handlers come first, so that a fork takes this lock
         // before the toolkit's, in the order the library takes them.
-        navu::tools::NavuSettings();
+        navu::tools::NavuSettings();  // NOLINT(bugprone-unused-raii): made for its fork handlers
         navu::tools::Logger::getInstance("navu.plugin2");
         installForkHandlers(&prepareFork, &afterForkInParent, &afterForkInChild);
         return made;

@@ -42,7 +42,7 @@ namespace {
 constexpr auto waitBound = std::chrono::seconds(30);
 
 // Waits for `signal` or ends the process: the case then failed by a deadlock.
-void awaitOrAbort(std::shared_future<void> signal, const char* what) {
+void awaitOrAbort(const std::shared_future<void>& signal, const char* what) {
     if (signal.wait_for(waitBound) != std::future_status::ready) {
         std::fprintf(stderr, "deadlock: %s did not happen within %d s\n", what, static_cast<int>(waitBound.count()));
         std::abort();

@@ -21,6 +21,7 @@ inline void call(const char* site) {
         return;
     }
     const auto address = static_cast<std::uintptr_t>(std::strtoull(text, nullptr, 16));
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the host passes its hook as a number.
     reinterpret_cast<Hook>(address)(site);
 }
 
