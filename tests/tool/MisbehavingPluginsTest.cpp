@@ -194,18 +194,6 @@ TEST(HangingPlugin, EndsTheResolveRequestAtTheTimeLimit) {
 }
 
 #ifndef _WIN32
-// Whether process `pid` is gone: ended, or ended and waiting to be reaped.
-bool processIsGone(pid_t pid) {
-    if (::kill(pid, 0) != 0 && errno == ESRCH) {
-        return true;
-    }
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string field;
-    for (int index = 0; index < 3 && stat >> field; ++index) {
-    }
-    return field == "Z";
-}
-
 // Polls `done` until it holds, for at most the given time; a bound for a
 // test that must not hang, not a speed target.
 template <class Condition>
@@ -242,7 +230,7 @@ TEST(HangingPlugin, ItsProbeEndsWhenTheToolIsKilled) {
     navutest::unsetEnvironment("NAVU_TEST_HANGING_PID_FILE");
 
     ASSERT_TRUE(probeStarted);
-    const bool probeEnded = within(std::chrono::seconds(60), [&] { return processIsGone(probe); });
+    const bool probeEnded = within(std::chrono::seconds(60), [&] { return tooltest::processIsGone(probe); });
     if (!probeEnded) {
         ::kill(probe, SIGKILL);
     }

@@ -6,11 +6,14 @@
 #include "toolkit/ChildProcess.h"
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -151,13 +154,19 @@ ToolRun runTool(const std::vector<std::string>& arguments) {
 namespace {
 
 // Starts the tool with its standard output to `outPath` (created or emptied)
-// and its standard error to `errPath`, opened with `errFlags`.
+// and its standard error to `errPath`, opened with `errFlags`; with an empty
+// `errPath` standard error and standard input are closed.
 pid_t spawnTool(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath,
                 int errFlags) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), errFlags, 0600);
+    if (errPath.empty()) {
+        posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+        posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), errFlags, 0600);
+    }
     std::vector<std::string> words{NAVU_TOOL_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -175,10 +184,15 @@ pid_t spawnTool(const std::vector<std::string>& arguments, const std::string& ou
     return child;
 }
 
-int waitForTool(pid_t child) {
+// Waits for the tool and notes its status and its use of the machine in `run`.
+void waitForTool(pid_t child, ToolRun& run) {
     int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.peakResidentKilobytes = usage.ru_maxrss;
 }
 
 }  // namespace
@@ -192,9 +206,28 @@ ToolRun runTool(const std::vector<std::string>& arguments) {
     CaptureFile err;
     const pid_t child = startTool(arguments, out.name(), err.name());
     ToolRun run;
-    run.status = waitForTool(child);
+    waitForTool(child, run);
     run.out = out.content();
     run.err = err.content();
+    return run;
+}
+
+bool processIsGone(pid_t pid) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) {
+        return true;
+    }
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    for (int index = 0; index < 3 && stat >> field; ++index) {
+    }
+    return field == "Z";
+}
+
+ToolRun runToolWithClosedStreams(const std::vector<std::string>& arguments) {
+    CaptureFile out;
+    ToolRun run;
+    waitForTool(spawnTool(arguments, out.name(), "", 0), run);
+    run.out = out.content();
     return run;
 }
 
@@ -208,7 +241,7 @@ ToolRun runToolOnTerminal(const std::vector<std::string>& arguments) {
     ToolRun run;
     // The terminal holds the few lines of progress until the tool has ended;
     // then reading gives them and fails once the tool's side is closed.
-    run.status = waitForTool(child);
+    waitForTool(child, run);
     char buffer[4096];
     for (ssize_t count; (count = ::read(terminal, buffer, sizeof(buffer))) > 0;) {
         run.err.append(buffer, static_cast<std::size_t>(count));

@@ -14,6 +14,12 @@ struct ToolRun {
     int status = -1;
     std::string out;
     std::string err;
+#ifndef _WIN32
+    // The processor time the tool and the processes it waited for took.
+    double cpuSeconds = 0;
+    // The largest resident set of the tool or of a process it waited for.
+    long peakResidentKilobytes = 0;
+#endif
 };
 
 // Runs the built tool with `arguments` and waits for it.
@@ -24,6 +30,13 @@ ToolRun runTool(const std::vector<std::string>& arguments);
 // error going to the files `outPath` and `errPath` (created or emptied), and
 // returns its process id without waiting for it. Throws when it cannot start.
 pid_t startTool(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath);
+
+// Runs the built tool as runTool does, but with its standard input and
+// standard error closed, as the shell's "<&- 2>&-" leaves them.
+ToolRun runToolWithClosedStreams(const std::vector<std::string>& arguments);
+
+// Whether process `pid` is gone: ended, or ended and waiting to be reaped.
+bool processIsGone(pid_t pid);
 #endif
 
 #ifndef _WIN32

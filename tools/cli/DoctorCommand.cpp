@@ -25,6 +25,7 @@
 #include "tools/probe/PluginDirectory.h"
 #include "tools/probe/PluginWalk.h"
 #include "tools/probe/ProbeProcess.h"
+#include "tools/probe/ReportDocument.h"
 #include "tools/text/ProgressLine.h"
 
 namespace navu::cli {
@@ -114,13 +115,12 @@ CheckedFiles checkOneFile(const std::string& path) {
     return checked;
 }
 
-ProbeFacts probeInItsOwnProcess(const PluginFile& file, double limitSeconds, LibraryLogCapture& log) {
-    const ProbeEnd end = runProbe(ProbeRequest{kDoctorWork, {file.path}}, probeLimit(limitSeconds), log);
+ProbeFacts factsOf(const ProbeEnd& end, LibraryLogCapture& log) {
     ProbeFacts facts;
     switch (end.kind) {
         case ProbeEnd::Kind::reported:
             try {
-                const nlohmann::json report = nlohmann::json::from_cbor(end.report);
+                const nlohmann::json report = reportDocument(end.report);
                 facts = report.at("facts").get<ProbeFacts>();
                 log.replay(report.at("log").get<std::vector<LibraryLogMessage>>());
             } catch (const std::exception& error) {
@@ -176,12 +176,18 @@ int DoctorCommand::run(std::ostream& out, LibraryLogCapture& log) {
             checked.nameFindings.push_back(std::move(*finding));
         }
     }
-    for (std::size_t index = 0; index < checked.plugins.size(); ++index) {
-        const PluginFile& file = checked.plugins[index];
-        progress.show(index, checked.plugins.size(), file.file);
-        diagnoses.emplace_back(file, probeInItsOwnProcess(file, common.timeoutSeconds, log), common.timeoutSeconds);
+    std::vector<std::string> paths;
+    for (const PluginFile& file : checked.plugins) {
+        paths.push_back(file.path);
     }
+    const std::vector<ProbeEnd> ends =
+        probeEachFile(kDoctorWork, paths, probeLimit(common.timeoutSeconds), log, [&](std::size_t index) {
+            progress.show(index, checked.plugins.size(), checked.plugins[index].file);
+        });
     progress.clear();
+    for (std::size_t index = 0; index < checked.plugins.size(); ++index) {
+        diagnoses.emplace_back(checked.plugins[index], factsOf(ends[index], log), common.timeoutSeconds);
+    }
     std::vector<DuplicateServiceKey> duplicates = findDuplicateServiceKeys(diagnoses);
     // A single file's directory is not the plugin directory the host searches.
     std::vector<Finding> duplicateFindings =

@@ -17,8 +17,10 @@
 #include "tools/probe/CommonOptions.h"
 #include "tools/probe/LibraryLogCapture.h"
 #include "tools/probe/PluginDirectory.h"
+#include "tools/probe/ProbeProcess.h"
 #include "tools/probe/ProbeWork.h"
 #include "tools/probe/ToolError.h"
+#include "tools/probe/ToolProcess.h"
 
 namespace {
 
@@ -71,6 +73,7 @@ void addCommonOptions(CLI::App& app, CommonOptions& options) {
 }
 
 int runTool(int argc, char** argv) {
+    prepareToolProcess();
     if (argc >= 2 && std::string(argv[1]) == kProbeProcessArgument) {
         return runProbeProcess(std::vector<std::string>(argv + 2, argv + argc),
                                {kRegisterWork, kResolveWork, kInventoryRawWork, kDoctorWork});
@@ -116,6 +119,8 @@ int runTool(int argc, char** argv) {
         return reportToolError(lowerFirst(error.what()) + " (see navuplugin2 --help)");
     }
 
+    // A limit too long for the clocks is as good as none.
+    options.timeoutSeconds = clampedProbeSeconds(options.timeoutSeconds);
     LibraryLogCapture log(kLowestCapturedLevel, options.logLevel);
     try {
         for (const auto& command : commands) {

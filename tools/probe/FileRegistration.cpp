@@ -4,6 +4,7 @@
 #include "plugin2/PluginV2.h"
 #include "plugin2/RegexPluginServiceDescription.h"
 #include "toolkit/SharedLib.h"
+#include "tools/probe/ReportDocument.h"
 
 namespace navu::cli {
 
@@ -52,7 +53,7 @@ std::vector<std::uint8_t> toReport(const FileRegistration& registration) {
 }
 
 FileRegistration fileRegistrationOf(const std::vector<std::uint8_t>& report) {
-    return nlohmann::json::from_cbor(report).get<FileRegistration>();
+    return reportDocument(report).get<FileRegistration>();
 }
 
 }  // namespace navu::cli

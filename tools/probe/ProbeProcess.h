@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,16 +40,44 @@ struct ProbeEnd {
     std::string output;
 };
 
+// The longest and the shortest time limit of a probe, in seconds: a longer
+// one would overflow the clocks' arithmetic, a shorter one is no time at all.
+inline constexpr double kLongestProbeSeconds = 7 * 24 * 3600;
+inline constexpr double kShortestProbeSeconds = 0.001;
+
+// `seconds` within the bounds above; any positive number, infinity included.
+inline double clampedProbeSeconds(double seconds) {
+    return seconds < kShortestProbeSeconds ? kShortestProbeSeconds
+                                           : (seconds > kLongestProbeSeconds ? kLongestProbeSeconds : seconds);
+}
+
+// A limit in seconds as runProbe takes it, clamped as clampedProbeSeconds does.
+inline std::chrono::milliseconds probeLimit(double seconds) {
+    return std::chrono::milliseconds(static_cast<long long>(clampedProbeSeconds(seconds) * 1000));
+}
+
+// The largest report a probe may hand over; a larger one is a failure of the
+// work, which the tool stops reading.
+inline constexpr std::size_t kLargestReportBytes = 64u << 20;
+
 // Does the work of `request` (doProbeWork) in a probe process of its own and
 // waits at most `limit` for it. Plugin code runs only there: its output is
 // captured, and whatever it does (ends the process, crashes, hangs, leaves
 // processes behind that keep its streams open) ends only the probe. The probe
-// dies with the tool. `log` is the tool's; the probe logs as it would.
+// dies with the tool; the processes it started end with it. `log` is the
+// tool's; the probe logs as it would.
 ProbeEnd runProbe(const ProbeRequest& request, std::chrono::milliseconds limit, LibraryLogCapture& log);
 
-// A limit in seconds as runProbe takes it.
-inline std::chrono::milliseconds probeLimit(double seconds) {
-    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-}
+// Does `work` for each of `files` (its one argument) as runProbe would, in
+// the order given, and returns how each ended. A probe works through many
+// files and reports after each, and each file has `limit`; a file that ends
+// its probe (a crash, an exit, a hang, a report that is not one) is charged
+// with it and the next file starts in a new probe, as does the file after
+// one that left a thread, a process or its library behind. What a probe
+// writes up to a file's report is that file's output. `starting` is told the
+// index of each file as its work begins.
+std::vector<ProbeEnd> probeEachFile(const ProbeWork& work, const std::vector<std::string>& files,
+                                    std::chrono::milliseconds limit, LibraryLogCapture& log,
+                                    const std::function<void(std::size_t)>& starting);
 
 }  // namespace navu::cli

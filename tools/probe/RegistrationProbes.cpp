@@ -9,17 +9,22 @@ namespace navu::cli {
 
 std::vector<FileOutcome> registerEachFile(const std::vector<PluginFile>& files, double limitSeconds,
                                           LibraryLogCapture& log, ProgressLine& progress) {
+    std::vector<std::string> paths;
+    for (const PluginFile& file : files) {
+        paths.push_back(file.path);
+    }
+    std::vector<ProbeEnd> ends =
+        probeEachFile(kRegisterWork, paths, probeLimit(limitSeconds), log,
+                      [&](std::size_t index) { progress.show(index, files.size(), files[index].file); });
     std::vector<FileOutcome> outcomes;
     for (std::size_t index = 0; index < files.size(); ++index) {
-        const PluginFile& file = files[index];
-        progress.show(index, files.size(), file.file);
+        ProbeEnd& end = ends[index];
         FileOutcome outcome;
-        outcome.file = file;
+        outcome.file = files[index];
         outcome.limitSeconds = limitSeconds;
-        const ProbeEnd end = runProbe(ProbeRequest{kRegisterWork, {file.path}}, probeLimit(limitSeconds), log);
         outcome.end = end.kind;
         outcome.endDescription = end.description;
-        outcome.output = end.output;
+        outcome.output = std::move(end.output);
         if (end.kind == ProbeEnd::Kind::reported) {
             try {
                 outcome.registration = fileRegistrationOf(end.report);

@@ -16,6 +16,7 @@
 #include "toolkit/SharedLib.h"
 #include "tools/probe/FileOutcome.h"
 #include "tools/probe/ProbeProcess.h"
+#include "tools/probe/ReportDocument.h"
 #include "tools/probe/ServiceTypeChoice.h"
 #include "tools/probe/StartedLibrary.h"
 #include "util/StringConversions.h"
@@ -223,7 +224,7 @@ std::vector<std::uint8_t> toReport(const Resolution& resolution) {
 }
 
 Resolution resolutionOf(const std::vector<std::uint8_t>& report) {
-    return nlohmann::json::from_cbor(report).get<Resolution>();
+    return reportDocument(report).get<Resolution>();
 }
 
 }  // namespace navu::cli

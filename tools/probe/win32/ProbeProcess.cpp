@@ -94,4 +94,17 @@ ProbeEnd runProbe(const ProbeRequest& request, std::chrono::milliseconds limit, 
     return end;
 }
 
+std::vector<ProbeEnd> probeEachFile(const ProbeWork& work, const std::vector<std::string>& files,
+                                    std::chrono::milliseconds limit, LibraryLogCapture& log,
+                                    const std::function<void(std::size_t)>& starting) {
+    std::vector<ProbeEnd> ends;
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        if (starting) {
+            starting(index);
+        }
+        ends.push_back(runProbe(ProbeRequest{work, {files[index]}}, limit, log));
+    }
+    return ends;
+}
+
 }  // namespace navu::cli
