@@ -8,9 +8,11 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "plugin2/PluginManager.h"
+#include "plugin2/PluginServiceFactory.h"
+#include "tests/plugin2/HostFixtures.h"
 #include "tests/reliability/CraftedLibraries.h"
 #include "tests/support/PluginTree.h"
 #include "toolkit/DigestListVerifier.h"
@@ -35,6 +40,9 @@ namespace fs = std::filesystem;
 
 #ifndef _WIN32
 
+using navu::plugin2::PluginManager;
+using navu::plugin2::PluginServiceFactory;
+using navu::plugin2::iface::ISelectListService;
 using navutest::ElfPluginEdit;
 
 const std::string kTruncated = "Ladbares Segment reicht ueber das Dateiende hinaus, die Datei ist unvollstaendig";
@@ -44,6 +52,16 @@ const std::string kDynamicMisplaced =
 const std::string kInvalidThreadLocal = "Das TLS-Segment ist ungueltig";
 const std::string kInvalidHash = "Die Hashtabelle reicht ueber ihr Segment hinaus oder hat keinen Bloom-Filter";
 const std::string kRelaPair = "Tabelle DT_RELA und Groesse DT_RELASZ stehen nicht beide in den dynamischen Eintraegen";
+
+const std::string kLoadableOverlap =
+    "Ladbares Segment reicht im Speicher in die Seiten des naechsten ladbaren Segments";
+const std::string kRelroMisplaced =
+    "Der nach dem Relozieren schreibgeschuetzte Bereich PT_GNU_RELRO liegt nicht in einem beschreibbaren ladbaren "
+    "Segment";
+const std::string kProgramHeadersMisplaced = "Segment vom Typ PT_PHDR liegt nicht in einem ladbaren Segment";
+const std::string kVersionPair =
+    "Versionstabelle DT_VERSYM und Versionseintraege (DT_VERNEED, DT_VERDEF) stehen nicht beide in den dynamischen "
+    "Eintraegen";
 
 // An address no segment of a test plugin comes near.
 constexpr Elf64_Addr kUnmapped = 0x7fff0000;
@@ -72,6 +90,31 @@ Elf64_Phdr& spareSegmentAs(ElfPluginEdit& plugin, std::uint32_t type) {
     Elf64_Phdr& spare = plugin.segment(PT_GNU_STACK);
     spare.p_type = type;
     return spare;
+}
+
+// A valid TLS segment in the writable segment's file part, made of a program
+// header the loader ignores: the loader ignores an empty one too.
+Elf64_Phdr& spareThreadLocalSegment(ElfPluginEdit& plugin) {
+    const Elf64_Phdr& writable = writableSegment(plugin);
+    Elf64_Phdr& tls = spareSegmentAs(plugin, PT_TLS);
+    tls.p_offset = writable.p_offset;
+    tls.p_vaddr = tls.p_paddr = writable.p_vaddr;
+    tls.p_filesz = tls.p_memsz = 0x10;
+    tls.p_align = 8;
+    return tls;
+}
+
+constexpr Elf64_Addr kPage = 0x1000;
+
+Elf64_Addr pageEnd(Elf64_Addr address) {
+    return (address + kPage - 1) & ~(kPage - 1);
+}
+
+// Makes `header` a loadable segment the loader would accept the alignment of.
+void turnIntoLoadable(Elf64_Phdr& header) {
+    header.p_type = PT_LOAD;
+    header.p_flags = PF_R | PF_W;
+    header.p_align = kPage;
 }
 
 // Sets word `index` of the GNU hash table's header (buckets, first symbol,
@@ -106,6 +149,34 @@ const Crafted kCraftedFiles[] = {
     {"LoadableSegmentsDescending",
      [](ElfPluginEdit& plugin) { std::swap(plugin.segment(PT_LOAD, 0), plugin.segment(PT_LOAD, 1)); },
      "Ladbare Segmente sind nicht nach Adressen aufsteigend geordnet"},
+    // The loader maps each segment's pages over its reservation, which ends
+    // with the last segment: a segment running into the next one's pages is
+    // mapped over, one running past the last one's end lands on foreign
+    // mappings. A header turned into a loadable segment inside the writable
+    // one ends the reservation early.
+    {"LoadableSegmentRunsIntoTheNext",
+     [](ElfPluginEdit& plugin) {
+         Elf64_Phdr& first = plugin.segment(PT_LOAD, 0);
+         first.p_memsz = plugin.segment(PT_LOAD, 1).p_vaddr - first.p_vaddr + 0x10;
+     },
+     kLoadableOverlap},
+    {"LoadableSegmentEndsInTheNextOnesFirstPage",
+     [](ElfPluginEdit& plugin) {
+         Elf64_Phdr& third = plugin.segment(PT_LOAD, 2);
+         third.p_memsz = writableSegment(plugin).p_vaddr - third.p_vaddr;
+     },
+     kLoadableOverlap},
+    {"LoadableSegmentRunsPastTheLastOnesEnd",
+     [](ElfPluginEdit& plugin) {
+         const Elf64_Phdr& last = writableSegment(plugin);
+         Elf64_Phdr& third = plugin.segment(PT_LOAD, 2);
+         third.p_memsz = last.p_vaddr + last.p_memsz + 0x100000 - third.p_vaddr;
+     },
+     kLoadableOverlap},
+    {"RelroTurnedIntoLoadable", [](ElfPluginEdit& plugin) { turnIntoLoadable(plugin.segment(PT_GNU_RELRO)); },
+     kLoadableOverlap},
+    {"ThreadLocalSegmentTurnedIntoLoadable",
+     [](ElfPluginEdit& plugin) { turnIntoLoadable(spareThreadLocalSegment(plugin)); }, kLoadableOverlap},
     {"LoadableSegmentBeyondTheAddressSpace",
      [](ElfPluginEdit& plugin) { writableSegment(plugin).p_vaddr = (Elf64_Addr{1} << 47) - 0x100; },
      "Ladbares Segment liegt ausserhalb des Adressraums"},
@@ -128,15 +199,50 @@ const Crafted kCraftedFiles[] = {
      kDynamicMisplaced},
     {"DynamicSegmentMisaligned", [](ElfPluginEdit& plugin) { plugin.segment(PT_DYNAMIC).p_vaddr += 4; },
      kDynamicMisplaced},
-    {"RelroOutsideTheImage", [](ElfPluginEdit& plugin) { plugin.segment(PT_GNU_RELRO).p_vaddr = kUnmapped; },
-     "Segment vom Typ PT_GNU_RELRO liegt nicht in einem ladbaren Segment"},
+    // The loader makes the whole pages of the range read-only.
+    {"RelroOutsideTheImage",
+     [](ElfPluginEdit& plugin) {
+         Elf64_Phdr& relro = plugin.segment(PT_GNU_RELRO);
+         relro.p_vaddr = kUnmapped;
+         relro.p_memsz = 2 * kPage;
+     },
+     kRelroMisplaced},
+    {"RelroOverTheCode",
+     [](ElfPluginEdit& plugin) {
+         Elf64_Phdr& code = plugin.segment(PT_LOAD, 1);
+         code.p_memsz = pageEnd(code.p_vaddr + code.p_filesz) - code.p_vaddr;
+         Elf64_Phdr& relro = plugin.segment(PT_GNU_RELRO);
+         relro.p_vaddr = code.p_vaddr;
+         relro.p_memsz = code.p_memsz;
+     },
+     kRelroMisplaced},
     {"ProgramHeaderSegmentOutsideTheImage",
      [](ElfPluginEdit& plugin) {
          Elf64_Phdr& phdr = spareSegmentAs(plugin, PT_PHDR);
          phdr.p_vaddr = kUnmapped;
          phdr.p_memsz = 0x200;
      },
-     "Segment vom Typ PT_PHDR liegt nicht in einem ladbaren Segment"},
+     kProgramHeadersMisplaced},
+    // The loader reads as many program headers there as the file header
+    // counts, whatever the segment's size says.
+    {"ProgramHeaderTableRunsPastTheImage",
+     [](ElfPluginEdit& plugin) {
+         Elf64_Phdr& last = writableSegment(plugin);
+         last.p_memsz = pageEnd(last.p_vaddr + last.p_memsz) - last.p_vaddr;
+         Elf64_Phdr& phdr = spareSegmentAs(plugin, PT_PHDR);
+         phdr.p_vaddr = last.p_vaddr + last.p_memsz - sizeof(Elf64_Phdr);
+         phdr.p_memsz = sizeof(Elf64_Phdr);
+     },
+     kProgramHeadersMisplaced},
+    {"ProgramHeaderTableInUnreadableSegment",
+     [](ElfPluginEdit& plugin) {
+         Elf64_Phdr& third = plugin.segment(PT_LOAD, 2);
+         third.p_flags = 0;
+         Elf64_Phdr& phdr = spareSegmentAs(plugin, PT_PHDR);
+         phdr.p_vaddr = third.p_vaddr;
+         phdr.p_memsz = plugin.segments().size() * sizeof(Elf64_Phdr);
+     },
+     kProgramHeadersMisplaced},
     // The loader reads notes of 8-byte alignment (program properties) in memory.
     {"EightByteNoteOutsideTheImage",
      [](ElfPluginEdit& plugin) {
@@ -144,23 +250,34 @@ const Crafted kCraftedFiles[] = {
          plugin.segment(PT_NOTE).p_vaddr = kUnmapped;
      },
      "Segment vom Typ PT_NOTE liegt nicht in einem ladbaren Segment"},
+    {"PropertyNoteOutsideTheImage",
+     [](ElfPluginEdit& plugin) {
+         Elf64_Phdr& property = spareSegmentAs(plugin, PT_GNU_PROPERTY);
+         property.p_align = 8;
+         property.p_vaddr = kUnmapped;
+         property.p_memsz = 0x20;
+     },
+     "Segment vom Typ PT_GNU_PROPERTY liegt nicht in einem ladbaren Segment"},
     {"TwoThreadLocalSegments",
      [](ElfPluginEdit& plugin) {
-         spareSegmentAs(plugin, PT_TLS);
+         spareThreadLocalSegment(plugin);
          plugin.segment(PT_GNU_EH_FRAME).p_type = PT_TLS;
      },
      "Die Datei hat mehr als ein TLS-Segment"},
-    {"ThreadLocalAlignmentNoPowerOfTwo", [](ElfPluginEdit& plugin) { spareSegmentAs(plugin, PT_TLS).p_align = 24; },
+    {"ThreadLocalAlignmentNoPowerOfTwo", [](ElfPluginEdit& plugin) { spareThreadLocalSegment(plugin).p_align = 24; },
      kInvalidThreadLocal},
-    {"ThreadLocalAlignmentAbovePage", [](ElfPluginEdit& plugin) { spareSegmentAs(plugin, PT_TLS).p_align = 1 << 20; },
+    {"ThreadLocalAlignmentAbovePage", [](ElfPluginEdit& plugin) { spareThreadLocalSegment(plugin).p_align = 1 << 20; },
      kInvalidThreadLocal},
     {"ThreadLocalDataHuge",
-     [](ElfPluginEdit& plugin) { spareSegmentAs(plugin, PT_TLS).p_memsz = Elf64_Xword{1} << 40; }, kInvalidThreadLocal},
+     [](ElfPluginEdit& plugin) { spareThreadLocalSegment(plugin).p_memsz = Elf64_Xword{1} << 40; },
+     kInvalidThreadLocal},
     {"ThreadLocalImageOutsideTheFile",
+     [](ElfPluginEdit& plugin) { spareThreadLocalSegment(plugin).p_vaddr = kUnmapped; }, kInvalidThreadLocal},
+    {"ThreadLocalImageInUnreadableSegment",
      [](ElfPluginEdit& plugin) {
-         Elf64_Phdr& tls = spareSegmentAs(plugin, PT_TLS);
-         tls.p_vaddr = kUnmapped;
-         tls.p_filesz = tls.p_memsz = 0x10;
+         Elf64_Phdr& third = plugin.segment(PT_LOAD, 2);
+         third.p_flags = 0;
+         spareThreadLocalSegment(plugin).p_vaddr = third.p_vaddr;
      },
      kInvalidThreadLocal},
     // Dynamic entries.
@@ -212,6 +329,16 @@ const Crafted kCraftedFiles[] = {
      kInvalidHash},
     {"VersionNeedsOutsideTheImage", [](ElfPluginEdit& plugin) { plugin.entry(DT_VERNEED).d_un.d_ptr = kUnmapped; },
      "Tabelle DT_VERNEED liegt nicht in einem ladbaren Segment"},
+    // The loader reads a symbol's version index from DT_VERSYM into the
+    // versions DT_VERNEED and DT_VERDEF give.
+    {"VersionSymbolsWithoutVersionNeeds", [](ElfPluginEdit& plugin) { plugin.remove(DT_VERNEED); }, kVersionPair},
+    {"VersionNeedsWithoutVersionSymbols", [](ElfPluginEdit& plugin) { plugin.remove(DT_VERSYM); }, kVersionPair},
+    {"VersionDefinitionsWithoutVersionSymbols",
+     [](ElfPluginEdit& plugin) {
+         plugin.entry(DT_VERSYM).d_tag = DT_VERDEF;
+         plugin.remove(DT_VERNEED);
+     },
+     kVersionPair},
     {"InitArrayOutsideTheImage", [](ElfPluginEdit& plugin) { plugin.entry(DT_INIT_ARRAY).d_un.d_ptr = kUnmapped; },
      "Tabelle DT_INIT_ARRAY liegt nicht in einem ladbaren Segment"},
     {"InitFunctionInData",
@@ -335,40 +462,62 @@ std::string systemLibraryDirectory() {
 
 bool isElfOfThisHost(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
-    unsigned char identification[EI_NIDENT] = {};
-    if (!file.read(reinterpret_cast<char*>(identification), sizeof identification)) {
+    Elf64_Ehdr header{};
+    if (!file.read(reinterpret_cast<char*>(&header), sizeof header)) {
         return false;
     }
-    return std::memcmp(identification, ELFMAG, SELFMAG) == 0 && identification[EI_CLASS] == ELFCLASS64;
+    const auto* self = reinterpret_cast<const Elf64_Ehdr*>(::getauxval(AT_SYSINFO_EHDR));
+    return std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64 &&
+           header.e_type == ET_DYN && (self == nullptr || header.e_machine == self->e_machine);
 }
 
-std::vector<std::string> librariesIn(const std::string& directory, const std::string& nameContains) {
+// The host's ELF shared objects among the regular files below `directory`
+// whose names hold `nameContains`, found in every subdirectory when `below`.
+std::vector<std::string> librariesIn(const std::string& directory, const std::string& nameContains, bool below) {
     std::vector<std::string> libraries;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+    const auto take = [&](const fs::directory_entry& entry) {
+        std::error_code error;
         const std::string name = entry.path().filename().string();
-        if (name.find(nameContains) != std::string::npos && entry.is_regular_file(error) &&
+        if (name.find(nameContains) != std::string::npos && entry.is_regular_file(error) && !entry.is_symlink(error) &&
             isElfOfThisHost(entry.path())) {
             libraries.push_back(entry.path().string());
+        }
+    };
+    std::error_code error;
+    if (below) {
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(directory, fs::directory_options::skip_permission_denied, error)) {
+            take(entry);
+        }
+    } else {
+        for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+            take(entry);
         }
     }
     return libraries;
 }
 
-// The check is run alone here: loading every library of the system would run
-// their constructors.
+// The plugins linked by each linker stand in for the plugins of the field;
+// the system's libraries are all of one linker. The check is run alone
+// here: loading every library of the system would run their constructors.
 TEST(RealLibraries, PassTheCheck) {
-    std::vector<std::string> libraries = librariesIn(NAVU_TEST_PLUGIN_DIR, ".dll");
+    std::vector<std::string> libraries = librariesIn(NAVU_TEST_PLUGIN_DIR, ".dll", false);
     libraries.push_back(NAVU_TOOLS_LIBRARY);
     libraries.push_back(NAVU_PLUGIN2_LIBRARY);
     const std::size_t builtCount = libraries.size();
+    for (const char* linker : {"bfd", "gold", "lld"}) {
+        const std::string linked = navutest::builtPlugin(std::string("checkLinkedBy_") + linker);
+        EXPECT_NE(std::find(libraries.begin(), libraries.end(), linked), libraries.end()) << linked;
+    }
+    // Every shared object of the system: its library directory is one of
+    // the folders below the one that holds it.
     const std::string systemDirectory = systemLibraryDirectory();
     ASSERT_FALSE(systemDirectory.empty());
-    for (const std::string& system : librariesIn(systemDirectory, ".so")) {
+    for (const std::string& system : librariesIn(fs::path(systemDirectory).parent_path().string(), ".so", true)) {
         libraries.push_back(system);
     }
     ASSERT_GT(builtCount, 20u);
-    ASSERT_GT(libraries.size(), builtCount + 20) << "too few libraries in " << systemDirectory;
+    ASSERT_GT(libraries.size(), builtCount + 20) << "too few libraries below " << systemDirectory;
 
     for (const std::string& library : libraries) {
         const navu::tools::detail::ElfFileCheck check(library);
@@ -376,6 +525,25 @@ TEST(RealLibraries, PassTheCheck) {
         EXPECT_TRUE(check.getIdentity().has_value()) << library;
         EXPECT_TRUE(check.isStillAt(library)) << library;
     }
+}
+
+class LinkedBy : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Linkers, LinkedBy, ::testing::Values("bfd", "gold", "lld"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST_P(LinkedBy, PluginRegistersAndServes) {
+    const std::string plugin = std::string("checkLinkedBy_") + GetParam();
+    navutest::PluginTree tree;
+    tree.addPlugin("commonData", "plugins2/commonData.dll");
+    tree.addPlugin(plugin, "plugins2/" + plugin + ".dll");
+    navutest::useHomeDir(tree.root());
+    PluginManager& manager = PluginServiceFactory::getInstance()->getPluginManager();
+
+    ASSERT_TRUE(manager.registerPlugins(""));
+    std::unique_ptr<ISelectListService> service(PluginServiceFactory::createService<ISelectListService>("ESt_2025"));
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->getEntries("Land").front(), plugin);
 }
 
 #else

@@ -2,8 +2,10 @@
 // it maps the loadable segments as the program headers say and reads the
 // dynamic entries, the tables they point to and the strings they name in
 // memory. Each rule refuses a file on which the loader would fault, run
-// into an assertion or read outside the mapped image; together they pass
-// every library a real linker writes. A last rule keeps the loader from
+// into an assertion or read outside the mapped image, and takes the file as
+// the loader does (whole pages where it maps or protects whole pages):
+// together they pass every library a real linker writes, the GNU linker's,
+// gold's and LLD's layouts alike. A last rule keeps the loader from
 // searching the current directory for what the library needs. The check
 // reads the headers, the dynamic entries and, as a rule from the first
 // read, the string table's search names, no more: it runs before every load.
@@ -20,6 +22,8 @@
 #include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "toolkit/detail/StatusIdentity.h"
 
 namespace navu::tools::detail {
 
@@ -40,10 +44,22 @@ constexpr std::uint64_t kHostPltRelocationKind = DT_RELA;
 // to allocate it per thread.
 constexpr std::uint64_t kThreadLocalDataAtMost = std::uint64_t{16} << 20;
 
-FileIdentity identityOf(const struct stat& status) {
-    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-                        static_cast<std::uint64_t>(status.st_size),
-                        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+const char* const kRelroMisplaced =
+    "Der nach dem Relozieren schreibgeschuetzte Bereich PT_GNU_RELRO liegt nicht in einem beschreibbaren ladbaren "
+    "Segment";
+
+// The loader maps and protects whole pages of the host's page size.
+std::uint64_t pageSize() {
+    static const std::uint64_t size = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+std::uint64_t pageStart(std::uint64_t address) {
+    return address & ~(pageSize() - 1);
+}
+
+std::uint64_t pageEnd(std::uint64_t address) {
+    return pageStart(address + pageSize() - 1);
 }
 
 // The check runs before every load, so it reads the file with as few calls as
@@ -166,6 +182,7 @@ public:
     explicit Image(std::size_t segmentsAtMost) : segments(segmentsAtMost) {}
 
     void add(const LoadableSegment& segment) { segments.push_back(segment); }
+    const LoadableSegment* last() const { return segments.end() - 1; }
 
     bool hasExecutableSegment() const {
         for (const LoadableSegment& segment : segments) {
@@ -186,9 +203,22 @@ public:
         return nullptr;
     }
 
-    bool inMemory(const Range& range) const {
+    bool inMemory(const Range& range, std::uint32_t flags = 0) const {
         for (const LoadableSegment& segment : segments) {
-            if (range.isInside(segment.address, segment.memorySize)) {
+            if ((segment.flags & flags) == flags && range.isInside(segment.address, segment.memorySize)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether the whole pages of `range` lie in the pages the loader maps for
+    // one segment with all of `flags`.
+    bool inPages(const Range& range, std::uint32_t flags) const {
+        for (const LoadableSegment& segment : segments) {
+            const std::uint64_t firstPage = pageStart(segment.address);
+            if ((segment.flags & flags) == flags &&
+                range.isInside(firstPage, pageEnd(segment.address + segment.memorySize) - firstPage)) {
                 return true;
             }
         }
@@ -207,23 +237,26 @@ private:
 template <class Elf>
 using SegmentTable = ItemBuffer<typename Elf::Segment, kSegmentsOnStack>;
 
-const char* segmentTypeName(std::uint32_t type) {
-    switch (type) {
-        case PT_PHDR:
-            return "PT_PHDR";
-        case PT_GNU_RELRO:
-            return "PT_GNU_RELRO";
-        case PT_NOTE:
-            return "PT_NOTE";
-        default:
-            return "PT_TLS";
-    }
-}
+// The program headers whose content the loader reads in the mapped image:
+// the program header table (as many entries as the file header counts, not
+// the header's own size) and the notes of program properties, which it
+// reads only when they are aligned to the size of an address.
+struct ReadInMemory {
+    std::uint32_t type;
+    const char* name;
+    bool onlyAtAddressAlignment;
+};
+
+constexpr ReadInMemory kReadInMemory[] = {
+    {PT_PHDR, "PT_PHDR", false},
+    {PT_NOTE, "PT_NOTE", true},
+    {PT_GNU_PROPERTY, "PT_GNU_PROPERTY", true},
+};
 
 template <class Elf>
 std::string checkSegments(const SegmentTable<Elf>& segments, const FileStart& file, Image& image,
                           typename Elf::Segment& dynamic) {
-    std::uint64_t previousAddress = 0;
+    const LoadableSegment* previous = nullptr;
     unsigned dynamicSegments = 0;
     unsigned threadLocalSegments = 0;
     for (const typename Elf::Segment& segment : segments) {
@@ -239,19 +272,32 @@ std::string checkSegments(const SegmentTable<Elf>& segments, const FileStart& fi
                     segment.p_vaddr > Elf::addressSpaceEnd - segment.p_memsz) {
                     return "Ladbares Segment liegt ausserhalb des Adressraums";
                 }
-                if (segment.p_vaddr < previousAddress) {
+                if (previous != nullptr && segment.p_vaddr < previous->address) {
                     return "Ladbare Segmente sind nicht nach Adressen aufsteigend geordnet";
                 }
-                previousAddress = segment.p_vaddr;
+                // The loader reserves the image up to the last segment's end
+                // and maps each segment's pages, its zero-filled end
+                // included, over that reservation in turn: pages that ran
+                // into the next segment's would be mapped over by it, and
+                // beyond the last one they would land on whatever else is
+                // mapped there.
+                if (previous != nullptr &&
+                    pageEnd(previous->address + previous->memorySize) > pageStart(segment.p_vaddr)) {
+                    return "Ladbares Segment reicht im Speicher in die Seiten des naechsten ladbaren Segments";
+                }
                 image.add(LoadableSegment{segment.p_vaddr, segment.p_filesz, segment.p_memsz, segment.p_offset,
                                           segment.p_flags});
+                previous = image.last();
                 break;
             case PT_DYNAMIC:
                 ++dynamicSegments;
                 dynamic = segment;
                 break;
             case PT_TLS:
-                ++threadLocalSegments;
+                // The loader ignores an empty TLS segment.
+                if (segment.p_memsz != 0) {
+                    ++threadLocalSegments;
+                }
                 break;
             default:
                 break;
@@ -271,18 +317,38 @@ std::string checkSegments(const SegmentTable<Elf>& segments, const FileStart& fi
         return "Die Datei hat mehr als ein TLS-Segment";
     }
     for (const typename Elf::Segment& segment : segments) {
-        const Range range{segment.p_vaddr, segment.p_memsz};
-        const bool mustBeMapped = segment.p_type == PT_PHDR || segment.p_type == PT_GNU_RELRO ||
-                                  (segment.p_type == PT_NOTE && segment.p_align == 8);
-        if (mustBeMapped && !image.inMemory(range)) {
-            return std::string("Segment vom Typ ") + segmentTypeName(segment.p_type) +
-                   " liegt nicht in einem ladbaren Segment";
+        for (const ReadInMemory& read : kReadInMemory) {
+            if (segment.p_type != read.type ||
+                (read.onlyAtAddressAlignment && segment.p_align != sizeof(typename Elf::Address))) {
+                continue;
+            }
+            const std::uint64_t size =
+                segment.p_type == PT_PHDR ? segments.size() * sizeof(typename Elf::Segment) : segment.p_memsz;
+            if (!image.inMemory(Range{segment.p_vaddr, size}, PF_R)) {
+                return std::string("Segment vom Typ ") + read.name + " liegt nicht in einem ladbaren Segment";
+            }
         }
-        if (segment.p_type == PT_TLS) {
-            const bool alignmentValid = (segment.p_align & (segment.p_align - 1)) == 0 &&
-                                        segment.p_align <= static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+        // After relocating, the loader makes the whole pages of this range
+        // read-only, from the page its start lies in up to the page its end
+        // lies in (that one not): LLD ends the range at a page end beyond
+        // its segment's memory size.
+        if (segment.p_type == PT_GNU_RELRO) {
+            if (segment.p_memsz > Elf::addressSpaceEnd || segment.p_vaddr > Elf::addressSpaceEnd - segment.p_memsz) {
+                return kRelroMisplaced;
+            }
+            const std::uint64_t start = pageStart(segment.p_vaddr);
+            const std::uint64_t end = pageStart(segment.p_vaddr + segment.p_memsz);
+            if (end > start && !image.inPages(Range{start, end - start}, PF_W)) {
+                return kRelroMisplaced;
+            }
+        }
+        // The loader copies the initial image of the thread-local data for
+        // every thread, and takes an alignment only a power of two up to a
+        // page can have.
+        if (segment.p_type == PT_TLS && segment.p_memsz != 0) {
+            const bool alignmentValid = (segment.p_align & (segment.p_align - 1)) == 0 && segment.p_align <= pageSize();
             if (segment.p_filesz > segment.p_memsz || segment.p_memsz > kThreadLocalDataAtMost || !alignmentValid ||
-                image.inFilePart(Range{segment.p_vaddr, segment.p_filesz}, 0) == nullptr) {
+                image.inFilePart(Range{segment.p_vaddr, segment.p_filesz}, PF_R) == nullptr) {
                 return "Das TLS-Segment ist ungueltig";
             }
         }
@@ -620,6 +686,15 @@ std::string checkDynamicEntries(const DynamicEntries& entries, const Image& imag
     if (!refusal.empty()) {
         return refusal;
     }
+    // The loader takes the version index of every symbol it relocates from
+    // DT_VERSYM into the versions it read from DT_VERNEED and DT_VERDEF, and
+    // reads DT_VERSYM without looking whether it is there once either of
+    // those gave it versions.
+    const bool hasVersionRecords = entries[placeOf(DT_VERNEED)].present || entries[placeOf(DT_VERDEF)].present;
+    if (entries[placeOf(DT_VERSYM)].present != hasVersionRecords) {
+        return "Versionstabelle DT_VERSYM und Versionseintraege (DT_VERNEED, DT_VERDEF) stehen nicht beide in den "
+               "dynamischen Eintraegen";
+    }
     static constexpr struct {
         const char* name;
         unsigned entry;
@@ -793,7 +868,7 @@ ElfFileCheck::ElfFileCheck(const std::string& path)
     if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
         return;
     }
-    identity = identityOf(status);
+    identity = identityOfStatus(status);
     if (!S_ISREG(status.st_mode)) {
         refusal = kNotRegular;
         return;
@@ -829,8 +904,8 @@ bool ElfFileCheck::isStillAt(const std::string& path) const {
     struct stat atPath {};
     // The open descriptor keeps the checked file's inode from being reused,
     // so an equal identity at the path is that very file, and with the same
-    // size and modification time also its checked content.
-    return identity && ::stat(path.c_str(), &atPath) == 0 && identityOf(atPath) == *identity;
+    // size and times also its checked content.
+    return identity && ::stat(path.c_str(), &atPath) == 0 && identityOfStatus(atPath) == *identity;
 }
 
 }  // namespace navu::tools::detail

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "toolkit/detail/StatusIdentity.h"
+
 namespace navu::tools {
 
 ReadOnlyFile::ReadOnlyFile(const std::string& path)
@@ -51,9 +53,7 @@ std::optional<FileIdentity> ReadOnlyFile::identity() const {
     if (handle < 0 || ::fstat(static_cast<int>(handle), &status) != 0) {
         return std::nullopt;
     }
-    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-                        static_cast<std::uint64_t>(status.st_size),
-                        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+    return detail::identityOfStatus(status);
 }
 
 std::intptr_t ReadOnlyFile::nativeHandle() const {

@@ -59,14 +59,19 @@ std::int64_t ReadOnlyFile::read(std::uint64_t offset, void* buffer, std::size_t 
 
 std::optional<FileIdentity> ReadOnlyFile::identity() const {
     BY_HANDLE_FILE_INFORMATION information{};
-    if (handle == kNotOpen || ::GetFileInformationByHandle(asHandle(handle), &information) == 0) {
+    // The change time, which no program can set back, is only in the basic
+    // information (Windows Vista and later).
+    FILE_BASIC_INFO basic{};
+    if (handle == kNotOpen || ::GetFileInformationByHandle(asHandle(handle), &information) == 0 ||
+        ::GetFileInformationByHandleEx(asHandle(handle), FileBasicInfo, &basic, sizeof basic) == 0) {
         return std::nullopt;
     }
     const auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
     return FileIdentity{information.dwVolumeSerialNumber, join(information.nFileIndexHigh, information.nFileIndexLow),
                         join(information.nFileSizeHigh, information.nFileSizeLow),
                         static_cast<std::int64_t>(join(information.ftLastWriteTime.dwHighDateTime,
-                                                       information.ftLastWriteTime.dwLowDateTime))};
+                                                       information.ftLastWriteTime.dwLowDateTime)),
+                        basic.ChangeTime.QuadPart};
 }
 
 std::intptr_t ReadOnlyFile::nativeHandle() const {
