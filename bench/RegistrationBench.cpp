@@ -151,6 +151,7 @@ void registration(benchmark::State& state, PluginShape shape, int count, RawWork
         {"one_service_5000", oneService, 5000, RawWork::loadOnly},
         {"three_services_50", threeServices, 50, RawWork::loadOnly},
         {"one_service_500_beside_check_calls", oneService, 500, RawWork::listCheckCallsAndLoad},
+        {"one_service_5000_beside_check_calls", oneService, 5000, RawWork::listCheckCallsAndLoad},
     };
     for (const auto& registered : cases) {
         const std::string name = std::string("registration/") + registered.name;
@@ -166,23 +167,31 @@ std::function<std::string(const BenchResults&)> rawLoopBeside(const std::string&
     return TargetSummary::perItemBeside(benchmark, plugins, "plugin", "raw loop");
 }
 
+// Beside the plain raw loop the library's own work must stay small. The raw
+// loop that also lists the directory and makes the file check's system calls
+// does what the library must do anyway, so that only the library's code
+// stands between the two; at 50 plugins the walk's fixed cost weighs more.
 [[maybe_unused]] const bool targetsRegistered =
     TargetSummary::add({"1 registration, 50 one-service plugins, per plugin vs raw loop",
                         TargetSummary::counter("registration/one_service_50", "ratio"), "x", TargetCheck::Bound::atMost,
                         1.25, rawLoopBeside("registration/one_service_50", 50)}) &&
     TargetSummary::add({"1 registration, 500 one-service plugins, per plugin vs raw loop",
                         TargetSummary::counter("registration/one_service_500", "ratio"), "x",
-                        TargetCheck::Bound::atMost, 1.10, rawLoopBeside("registration/one_service_500", 500)}) &&
+                        TargetCheck::Bound::atMost, 1.15, rawLoopBeside("registration/one_service_500", 500)}) &&
     TargetSummary::add({"1 registration, 5000 one-service plugins, per plugin vs raw loop",
                         TargetSummary::counter("registration/one_service_5000", "ratio"), "x",
-                        TargetCheck::Bound::atMost, 1.10, rawLoopBeside("registration/one_service_5000", 5000)}) &&
+                        TargetCheck::Bound::atMost, 1.15, rawLoopBeside("registration/one_service_5000", 5000)}) &&
     TargetSummary::add({"1 registration, 50 three-service plugins, per plugin vs raw loop",
                         TargetSummary::counter("registration/three_services_50", "ratio"), "x",
                         TargetCheck::Bound::none, 0, rawLoopBeside("registration/three_services_50", 50)}) &&
     TargetSummary::add({"1 registration, 500 one-service plugins, vs raw loop that lists and makes the check's calls",
                         TargetSummary::counter("registration/one_service_500_beside_check_calls", "ratio"), "x",
-                        TargetCheck::Bound::none, 0,
-                        rawLoopBeside("registration/one_service_500_beside_check_calls", 500)});
+                        TargetCheck::Bound::atMost, 1.05,
+                        rawLoopBeside("registration/one_service_500_beside_check_calls", 500)}) &&
+    TargetSummary::add({"1 registration, 5000 one-service plugins, vs raw loop that lists and makes the check's calls",
+                        TargetSummary::counter("registration/one_service_5000_beside_check_calls", "ratio"), "x",
+                        TargetCheck::Bound::atMost, 1.05,
+                        rawLoopBeside("registration/one_service_5000_beside_check_calls", 5000)});
 
 }  // namespace
 
