@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plugin2/RegexPluginServiceDescription.h"
+#include "plugin2/detail/CompetencePattern.h"
 #include "plugin2/detail/FunctionSymbol.h"
 #include "plugin2/detail/FunctionTrace.h"
 #include "plugin2/detail/LibraryLock.h"
@@ -208,6 +209,14 @@ bool PluginV2::addRegexPluginServiceDescription(iface::PluginServiceType type, c
                    " abgelehnt, ihr Muster enthaelt ein Trennzeichen des "
                    "Datenstrings: ",
                    navu::navuutil::common::withVisibleSeparators(regex));
+        return false;
+    }
+    // Compiling such a pattern could exhaust the stack; the plugin's other
+    // services still register.
+    const std::string refusal = detail::whyPatternIsRefused(regex);
+    if (!refusal.empty()) {
+        logMessage(NAVU_LOG_ERROR, "navu::plugin2::PluginV2::addRegexPluginServiceDescription",
+                   "  Dienstbeschreibung des Plugins ", name, " abgelehnt, ", refusal);
         return false;
     }
     auto description =

@@ -137,6 +137,9 @@ RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServic
     prefixDecides = prefixDecidesAlone(regex, literalPrefix.size());
     if (!prefixDecides) {
         compiledRegex->pattern.emplace(regex, patternLocale);
+    } else if (const std::string refusal = detail::whyPatternIsRefused(regex); !refusal.empty()) {
+        // Refused as compiling it would be, whether it is ever compiled or not.
+        throw xpressive::regex_error(xpressive::regex_constants::error_complexity, refusal.c_str());
     }
 }
 

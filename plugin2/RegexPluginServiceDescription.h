@@ -23,7 +23,8 @@ struct DescriptionPrefix;
 // pattern is compiled once, case-insensitive; copies share the compiled form.
 class NAVU_PLUGIN2_API RegexPluginServiceDescription {
 public:
-    // Throws the regular-expression library's error when `regex` does not compile.
+    // Throws the regular-expression library's error when `regex` does not
+    // compile or is longer or nested deeper than a competence pattern may be.
     RegexPluginServiceDescription(iface::PluginServiceType type, const std::string& serviceFactoryName,
                                   const std::string& regex, const std::string& systemCheckInfo);
 
@@ -41,8 +42,9 @@ public:
     // A key that can be no service key (detail::acceptsServiceKey) is not
     // competent, and refused with a message once it begins as the pattern
     // does. A check that exceeds the bounds of
-    // detail::CompetencePattern answers false and logs once; from then on
-    // every check of this description answers false.
+    // detail::CompetencePattern (per check, and per run of checks of one
+    // pattern) answers false and logs once; from then on every check of this
+    // description answers false, also for keys the pattern matches.
     bool checkCompetence(const std::string& key) const;
 
 private:

@@ -1,11 +1,13 @@
 #include "plugin2/detail/CompetencePattern.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <locale>
 
 #include "plugin2/detail/LibraryLog.h"
 #include "plugin2/detail/LowerCaseTable.h"
+#include "toolkit/ThreadStack.h"
 #include "toolkit/detail/FastThreadLocal.h"
 
 namespace navu::plugin2::detail {
@@ -17,23 +19,48 @@ namespace xpressive = boost::xpressive;
 // Every character comparison of a check counts down: NAVU_FAST_THREAD_LOCAL.
 
 // The comparisons a check makes are counted down to the next checkpoint,
-// where the stack and the checkpoints left are looked at; between two, the
-// engine recurses at most a few frames per comparison.
+// where the stack and the comparisons left are looked at: every
+// checkpointInterval comparisons, and at every comparison once the stack is
+// near its floor, since the engine's frames between two comparisons grow
+// with the pattern (a frame per group level, and more).
 constexpr std::uint32_t checkpointInterval = 16;
-static_assert(competenceCheckSteps % checkpointInterval == 0, "the budget is a whole number of checkpoints");
+static_assert(costlyPatternSteps < (std::uint32_t{1} << 24) && costlyPatternChecks < 256,
+              "a run of checks is counted in one word");
+constexpr std::uint32_t runStepsMask = (std::uint32_t{1} << 24) - 1;
 // While no check runs (patterns compile through the same traits), the count
 // reaches a checkpoint only rarely, which starts it again.
 constexpr std::uint32_t stepsWithoutCheck = std::uint32_t{1} << 30;
+
+// The stack the engine may use between two comparisons: a share per
+// character of the pattern, beside what any pattern needs.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t stackPerPatternCharacter = 512;
+constexpr std::size_t stackPerComparison = std::size_t{8} * 1024;
+#else
+constexpr std::size_t stackPerPatternCharacter = 64;
+constexpr std::size_t stackPerComparison = std::size_t{1} * 1024;
+#endif
 
 // The bounds of the check running on this thread, together so that one
 // look-up of the thread's block reaches them all. Plain values, so that no
 // thread exit has anything to destroy.
 struct CheckBounds {
     std::uint32_t stepsToCheckpoint;
-    std::uint32_t checkpointsLeft;
+    // The comparisons the check may make beyond the next checkpoint.
+    std::uint32_t stepsLeft;
+    bool checking;
     std::uintptr_t stackFloor;
+    // Below it, every comparison is a checkpoint.
+    std::uintptr_t stackNearFloor;
+    // The lowest address of the thread's stack, learnt by its first check:
+    // asking the system costs more than many checks. 0 until then.
+    std::uintptr_t threadStackEnd;
 };
-NAVU_FAST_THREAD_LOCAL CheckBounds bounds = {stepsWithoutCheck, 0, 0};
+NAVU_FAST_THREAD_LOCAL CheckBounds bounds = {stepsWithoutCheck, 0, false, 0, 0, 0};
+// Stands for a stack end the system could not tell.
+constexpr std::uintptr_t unknownStackEnd = 1;
+// Where the stack end is unknown: the stack a check may use below its caller.
+constexpr std::size_t stackBelowCallerWithoutEnd = std::size_t{128} * 1024;
 // The highest group number a back-reference names in the pattern compiling on this thread.
 thread_local int highestBackReference = 0;
 
@@ -45,15 +72,17 @@ bool isServiceKey(const std::string& key) {
 
 [[gnu::noinline, gnu::cold]] void checkpoint() {
     CheckBounds& current = bounds;
-    if (current.checkpointsLeft == 0) {
+    if (!current.checking) {
         current.stepsToCheckpoint = stepsWithoutCheck;
         return;
     }
-    if (--current.checkpointsLeft == 0 ||
-        reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < current.stackFloor) {
+    const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    const std::uint32_t span = std::min(frame < current.stackNearFloor ? 1 : checkpointInterval, current.stepsLeft);
+    if (span == 0 || frame < current.stackFloor) {
         throw BoundsExceeded{};
     }
-    current.stepsToCheckpoint = checkpointInterval;
+    current.stepsLeft -= span;
+    current.stepsToCheckpoint = span;
 }
 
 inline void countStep() {
@@ -67,6 +96,7 @@ inline void countStep() {
 inline void countSteps(std::uint32_t steps) {
     while (steps >= bounds.stepsToCheckpoint) {
         steps -= bounds.stepsToCheckpoint;
+        bounds.stepsToCheckpoint = 0;
         checkpoint();
     }
     bounds.stepsToCheckpoint -= steps;
@@ -117,21 +147,62 @@ private:
     const LowerCaseTable* caseTable;
 };
 
-// Sets the bounds of one check on this thread and clears them after it.
+[[gnu::cold]] std::uintptr_t learnThreadStackEnd() {
+    const std::uintptr_t end = navu::tools::lowestStackAddressOfThisThread();
+    bounds.threadStackEnd = end != 0 ? end : unknownStackEnd;
+    return bounds.threadStackEnd;
+}
+
+// The lowest frame address a check on this thread may reach.
+std::uintptr_t stackFloorOfThisThread() {
+    std::uintptr_t end = bounds.threadStackEnd;
+    if (end == 0) {
+        end = learnThreadStackEnd();
+    }
+    if (end == unknownStackEnd) {
+        const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        return frame > stackBelowCallerWithoutEnd ? frame - stackBelowCallerWithoutEnd : 0;
+    }
+    return end + competenceCheckStackReserve;
+}
+
+// Sets the bounds of one check of at most `steps` comparisons of a pattern of
+// `patternLength` characters on this thread, and clears them after it.
 class ScopedBounds {
 public:
-    ScopedBounds() {
+    // The comparison after the last one allowed is the one that abandons the check.
+    ScopedBounds(std::uint32_t steps, std::size_t patternLength) : counted(steps + 1) {
+        const std::size_t betweenComparisons = stackPerComparison + patternLength * stackPerPatternCharacter;
+        const std::uintptr_t floor = stackFloorOfThisThread() + betweenComparisons;
         const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-        bounds = {checkpointInterval, competenceCheckSteps / checkpointInterval + 1,
-                  frame > competenceCheckStack ? frame - competenceCheckStack : 0};
+        CheckBounds& current = bounds;
+        current.stackFloor = floor;
+        current.stackNearFloor = floor + checkpointInterval * betweenComparisons;
+        current.stepsToCheckpoint = std::min(frame < current.stackNearFloor ? 1 : checkpointInterval, counted);
+        current.stepsLeft = counted - current.stepsToCheckpoint;
+        current.checking = true;
+        startsBelowFloor = frame < floor;
     }
     ~ScopedBounds() {
         CheckBounds& current = bounds;
-        current.checkpointsLeft = 0;
+        current.checking = false;
         current.stepsToCheckpoint = stepsWithoutCheck;
     }
     ScopedBounds(const ScopedBounds&) = delete;
     ScopedBounds& operator=(const ScopedBounds&) = delete;
+
+    // True when the check would reach its first comparison beyond the stack's floor.
+    bool leavesNoStack() const { return startsBelowFloor; }
+
+    // The comparisons made so far.
+    std::uint32_t stepsMade() const {
+        const CheckBounds& current = bounds;
+        return counted - std::min(counted, current.stepsLeft + current.stepsToCheckpoint);
+    }
+
+private:
+    const std::uint32_t counted;
+    bool startsBelowFloor;
 };
 
 }  // namespace
@@ -232,7 +303,43 @@ bool needsCountedDot(const std::string& pattern) {
     return !onlyFinalRepeat;
 }
 
+// The deepest nesting of groups in `pattern`. An escaped parenthesis and one
+// in a character class open no group; a class is taken to end at its first
+// ']' that is neither escaped nor its first character, which ends it no
+// later than the engine does, so the count is never too low.
+int groupNesting(const std::string& pattern) {
+    int depth = 0;
+    int deepest = 0;
+    bool inClass = false;
+    for (std::size_t index = 0; index < pattern.size(); ++index) {
+        const char character = pattern[index];
+        if (character == '\\') {
+            ++index;
+        } else if (inClass) {
+            inClass = character != ']';
+        } else if (character == '[') {
+            inClass = true;
+            // A ']' first, after an optional '^', is a member of the class.
+            if (index + 1 < pattern.size() && pattern[index + 1] == '^') {
+                ++index;
+            }
+            if (index + 1 < pattern.size() && pattern[index + 1] == ']') {
+                ++index;
+            }
+        } else if (character == '(') {
+            deepest = std::max(deepest, ++depth);
+        } else if (character == ')' && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 xpressive::sregex compiledPattern(const std::string& pattern, const std::locale& locale) {
+    const std::string refusal = whyPatternIsRefused(pattern);
+    if (!refusal.empty()) {
+        throw xpressive::regex_error(xpressive::regex_constants::error_complexity, refusal.c_str());
+    }
     xpressive::regex_constants::syntax_option_type flags = xpressive::regex_constants::icase;
     if (needsCountedDot(pattern)) {
         flags = flags | xpressive::regex_constants::not_dot_null;
@@ -247,17 +354,25 @@ xpressive::sregex compiledPattern(const std::string& pattern, const std::locale&
     return compiled;
 }
 
-CompetenceOutcome matchWithinBounds(const xpressive::sregex& regex, const std::string& key,
-                                    xpressive::smatch& results) {
-    const ScopedBounds bounds;
+// The engine's answer for `key` within at most `steps` comparisons, and in
+// `stepsMade` the comparisons it made.
+CompetenceOutcome matchWithinBounds(const xpressive::sregex& regex, std::size_t patternLength, const std::string& key,
+                                    xpressive::smatch& results, std::uint32_t steps, std::uint32_t& stepsMade) {
+    const ScopedBounds bounds(steps, patternLength);
+    CompetenceOutcome outcome = CompetenceOutcome::abandoned;
+    if (bounds.leavesNoStack()) {
+        stepsMade = 0;
+        return outcome;
+    }
     try {
-        return xpressive::regex_match(key, results, regex) ? CompetenceOutcome::competent
-                                                           : CompetenceOutcome::notCompetent;
+        outcome = xpressive::regex_match(key, results, regex) ? CompetenceOutcome::competent
+                                                              : CompetenceOutcome::notCompetent;
     } catch (const BoundsExceeded&) {
     } catch (const std::exception&) {
         // The engine's own failures, such as a named rule the pattern never defined.
     }
-    return CompetenceOutcome::abandoned;
+    stepsMade = bounds.stepsMade();
+    return outcome;
 }
 
 }  // namespace
@@ -265,7 +380,7 @@ CompetenceOutcome matchWithinBounds(const xpressive::sregex& regex, const std::s
 CompetencePattern::CompetencePattern(const std::string& pattern) : CompetencePattern(pattern, std::locale()) {}
 
 CompetencePattern::CompetencePattern(const std::string& pattern, const std::locale& locale)
-    : regex(compiledPattern(pattern, locale)) {}
+    : regex(compiledPattern(pattern, locale)), patternLength(pattern.size()) {}
 
 const xpressive::sregex& CompetencePattern::compiled() const {
     return regex;
@@ -294,10 +409,21 @@ CompetenceOutcome CompetencePattern::check(const std::string& key, xpressive::sm
 
 CompetenceOutcome checkAcceptedKey(const CompetencePattern& pattern, const std::string& key,
                                    xpressive::smatch& callerResults) {
-    const CompetenceOutcome outcome = matchWithinBounds(pattern.regex, key, callerResults);
+    const std::uint32_t run = pattern.checkRun.load(std::memory_order_relaxed);
+    const std::uint32_t runSteps = run & runStepsMask;
+    const std::uint32_t stepsLeft = runSteps < costlyPatternSteps ? costlyPatternSteps - runSteps : 0;
+    std::uint32_t stepsMade = 0;
+    const CompetenceOutcome outcome = matchWithinBounds(pattern.regex, pattern.patternLength, key, callerResults,
+                                                        std::min(stepsLeft, competenceCheckSteps), stepsMade);
     if (outcome == CompetenceOutcome::abandoned) {
         pattern.abandoned.store(true, std::memory_order_relaxed);
+        return outcome;
     }
+    const std::uint32_t checks = (run >> 24) + 1;
+    pattern.checkRun.store(checks == costlyPatternChecks
+                               ? 0
+                               : (checks << 24) | std::min(runSteps + stepsMade, runStepsMask),
+                           std::memory_order_relaxed);
     return outcome;
 }
 
@@ -307,6 +433,17 @@ CheckMemory checkMemoryOf(const CompetencePattern& pattern) {
     // The traits' own members lie at their end, after the table of character classes.
     const auto* traitsEnd = reinterpret_cast<const char*>(&traitsHolder.traits() + 1) - 1;
     return {&pattern, &engine, &traitsHolder, traitsEnd, engine.xpr_.get()};
+}
+
+std::string whyPatternIsRefused(const std::string& pattern) {
+    if (pattern.size() > maxCompetencePatternLength) {
+        return "das Muster ist " + std::to_string(pattern.size()) + " Zeichen lang, erlaubt sind hoechstens " +
+               std::to_string(maxCompetencePatternLength) + ".";
+    }
+    if (groupNesting(pattern) > maxCompetencePatternNesting) {
+        return "das Muster schachtelt Gruppen tiefer als " + std::to_string(maxCompetencePatternNesting) + " Ebenen.";
+    }
+    return std::string();
 }
 
 bool acceptsServiceKey(const std::string& key) {

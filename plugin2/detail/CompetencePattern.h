@@ -18,20 +18,42 @@ namespace navu::plugin2::detail {
 // service key and is refused before any match.
 constexpr std::size_t maxServiceKeyLength = 256;
 
-// Character comparisons (calls of the regex traits) that one check may make. A
-// match without backtracking costs a few per key character, and quadratic
-// backtracking over a key of maxServiceKeyLength stays far below it; only
-// runaway backtracking reaches it, after a few milliseconds.
-constexpr std::uint32_t competenceCheckSteps = std::uint32_t{1} << 20;
+// The bounds of the work competence checks do, counted in character
+// comparisons (calls of the regex traits). One check may make at most
+// competenceCheckSteps (B): a check of a real pattern makes a few per key
+// character, so tens for a real key and some hundreds for a key of
+// maxServiceKeyLength; quadratic backtracking over such a key makes tens of
+// thousands, cubic millions. The checks of one pattern are counted in runs
+// of costlyPatternChecks (K) checks, and the checks of one run may make
+// costlyPatternSteps (all of B) together, a thousand each on average: a
+// pattern that needs more is abandoned at that comparison. So 1,000
+// patterns that each need nearly B cost one request about 1,000 * B
+// comparisons (about 20 ms) once, not every request; no check is cut short
+// for a request's sake.
+constexpr std::uint32_t competenceCheckSteps = std::uint32_t{1} << 12;
+constexpr std::uint32_t costlyPatternChecks = 4;
+constexpr std::uint32_t costlyPatternSteps = competenceCheckSteps;
 
-// Stack that one check may use below its caller's frame. The engine recurses
-// once per key character in a repeated group (about 210 bytes per character
-// for "ESt_(\w|-)*" in an optimised build, so a key of maxServiceKeyLength
-// needs about 54 KiB); the sanitizers' builds have frames several times larger.
+// The longest pattern that is compiled, and the deepest nesting of groups in
+// one (a level is an opening parenthesis of any kind not yet closed): the
+// engine's compiler recurses per level, about 830 bytes of stack each, and a
+// longer pattern is no competence pattern.
+constexpr std::size_t maxCompetencePatternLength = 1024;
+constexpr int maxCompetencePatternNesting = 32;
+
+// Why `pattern` is refused before it is compiled: longer than
+// maxCompetencePatternLength or nested deeper than maxCompetencePatternNesting.
+// Empty for a pattern that may be compiled.
+NAVU_PLUGIN2_API std::string whyPatternIsRefused(const std::string& pattern);
+
+// Stack a check leaves unused at the far end of its thread's stack, which it
+// measures from there: what abandoning the check takes, beside what the
+// engine may use between two looks at the stack (which grows with the
+// pattern). The sanitizers' builds have frames several times larger.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr std::size_t competenceCheckStack = std::size_t{1024} * 1024;
+constexpr std::size_t competenceCheckStackReserve = std::size_t{64} * 1024;
 #else
-constexpr std::size_t competenceCheckStack = std::size_t{128} * 1024;
+constexpr std::size_t competenceCheckStackReserve = std::size_t{32} * 1024;
 #endif
 
 enum class CompetenceOutcome {
@@ -39,8 +61,9 @@ enum class CompetenceOutcome {
     notCompetent,
     // Longer than maxServiceKeyLength or holding a NUL byte.
     keyRefused,
-    // The match took more than competenceCheckSteps comparisons or more than
-    // competenceCheckStack of stack, or the engine failed; the answer is unknown.
+    // The match took more comparisons than the bounds above allow, or came
+    // within competenceCheckStackReserve of its thread's stack end, or the
+    // engine failed; the answer is unknown, and the pattern is abandoned.
     abandoned
 };
 
@@ -65,8 +88,9 @@ CompetenceOutcome checkAcceptedKey(const CompetencePattern& pattern, const std::
 // every competence check; checks may run on several threads at once.
 class NAVU_PLUGIN2_API CompetencePattern {
 public:
-    // Throws boost::xpressive::regex_error when `pattern` does not compile or
-    // refers back to a group it does not have. Letters fold as the global locale folds them.
+    // Throws boost::xpressive::regex_error when `pattern` does not compile,
+    // refers back to a group it does not have or is refused (whyPatternIsRefused). Letters fold as the global locale
+    // folds them.
     explicit CompetencePattern(const std::string& pattern);
     // The same with letters folded as `locale` folds them.
     CompetencePattern(const std::string& pattern, const std::locale& locale);
@@ -92,7 +116,14 @@ private:
     friend CheckMemory checkMemoryOf(const CompetencePattern& pattern);
 
     boost::xpressive::sregex regex;
+    // The engine's frames between two comparisons grow with it.
+    std::size_t patternLength;
     mutable std::atomic<bool> abandoned{false};
+    // The checks of the current run of costlyPatternChecks (high byte) and the
+    // comparisons they made (the rest). Read and written without a
+    // read-modify-write, so checks on several threads at once may lose a
+    // count: each still stays within what the run had left at its start.
+    mutable std::atomic<std::uint32_t> checkRun{0};
     // Match results kept for the next check, which so needs no allocation;
     // a check that finds them in use takes results of its own.
     mutable std::atomic_flag resultsInUse = ATOMIC_FLAG_INIT;

@@ -15,13 +15,16 @@
 
 #include "plugin2/RegexPluginServiceDescription.h"
 #include "plugin2/detail/CompetencePattern.h"
+#include "tests/plugin2/TestablePluginV2.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PluginTree.h"
 #include "tests/support/SmallStackThread.h"
 
 using navu::plugin2::RegexPluginServiceDescription;
-using navu::plugin2::detail::competenceCheckStack;
+using navu::plugin2::detail::competenceCheckStackReserve;
 using navu::plugin2::detail::CompetenceOutcome;
 using navu::plugin2::detail::CompetencePattern;
+using navu::plugin2::detail::costlyPatternChecks;
 using navu::plugin2::detail::maxServiceKeyLength;
 using navutest::LogCapture;
 using navutest::LogLine;
@@ -32,10 +35,10 @@ namespace {
 
 namespace xpressive = boost::xpressive;
 
-// A thread stack that holds what one check may use, what it may run past its
-// bound until the next look at the stack, and the test's own frames; too
-// small for the runaway patterns below without the bound.
-constexpr std::size_t runawayThreadStack = 2 * competenceCheckStack + std::size_t{256} * 1024;
+// A thread stack that leaves a check about 96 KiB beyond what it keeps in
+// reserve: too small for the runaway patterns below without the bound, on
+// every platform (the nested groups need a frame per level and key character).
+constexpr std::size_t runawayThreadStack = competenceCheckStackReserve + std::size_t{96} * 1024;
 
 bool engineMatches(const std::string& pattern, const std::string& key) {
     const xpressive::sregex plain = xpressive::sregex::compile(pattern, xpressive::regex_constants::icase);
@@ -184,6 +187,8 @@ const RunawayCase runawayCases[] = {
      std::string(maxServiceKeyLength, 'x')},
     {"deeplyNestedWordGroup", "((((((((((((((((((((((((((((((((\\w))))))))))))))))))))))))))))))))*",
      std::string(maxServiceKeyLength, 'x')},
+    {"quadraticRepeats", "a*a*b", std::string(maxServiceKeyLength, 'a')},
+    {"cubicRepeats", "a*a*a*b", std::string(maxServiceKeyLength, 'a')},
 };
 
 class Runaway : public ::testing::TestWithParam<RunawayCase> {};
@@ -200,6 +205,142 @@ TEST_P(Runaway, CheckIsAbandonedOnceWithOneMessageAndThenSkipped) {
         EXPECT_FALSE(description.checkCompetence("ESt_2025"));
     });
     EXPECT_THAT(log.lines(), ElementsAre(LogLine{NAVU_LOG_ERROR, abandonedMessage(runaway.pattern)}));
+}
+
+// About a thousand comparisons in every check: below the bound of one
+// check, beyond what a run of checks may cost together.
+TEST(CompetenceCheck, PatternCostlyInEveryCheckIsAbandonedWithinOneRunAndServesNoKeyAfter) {
+    const std::string pattern = "a*a*b";
+    const std::string key(48, 'a');
+    LogCapture log;
+    const RegexPluginServiceDescription description(NAVU_SELECTLIST_SERVICE, "f", pattern, "");
+    ASSERT_TRUE(description.checkCompetence("aab"));
+    EXPECT_FALSE(description.checkCompetence(key));
+    EXPECT_TRUE(log.lines().empty()) << "one such check is within the bounds";
+    for (std::uint32_t check = 1; check < costlyPatternChecks; ++check) {
+        EXPECT_FALSE(description.checkCompetence(key));
+    }
+    EXPECT_FALSE(description.checkCompetence("aab")) << "an abandoned pattern serves no key";
+    EXPECT_THAT(log.lines(), ElementsAre(LogLine{NAVU_LOG_ERROR, abandonedMessage(pattern)}));
+}
+
+// The patterns of the example plugins and of the benchmarks' tables, checked
+// as often as a long-running host would against the keys they meet.
+TEST(CompetenceCheck, RealPatternsAreNeverAbandoned) {
+    const char* const patterns[] = {"ESt_2025_.*",
+                                    "(ESt|USt)_20(24|25)_.*",
+                                    "USt_202[45]_.*",
+                                    "ESt_20(2[3-5])_A000042_.*",
+                                    "ESt_2024_A000042_.*|USt_2024_A000042_.*|GewSt_2025_A000042_.*|KSt_2025_A000042_.*",
+                                    "ESt_(\\w|-)*",
+                                    "ESt_(\\d+)_(\\w+)",
+                                    "(\\w+_?)+"};
+    const std::string keys[] = {"ESt_2025_Anlage", "ESt_2024_A000042_Anlage", "KSt_2025_A999999_Anlage",
+                                "USt_2024_Anlage_Kind_1_Zeile_42", "ESt_" + std::string(maxServiceKeyLength - 4, 'a')};
+    for (const char* pattern : patterns) {
+        const CompetencePattern compiled(pattern);
+        for (std::uint32_t round = 0; round < 10 * costlyPatternChecks; ++round) {
+            for (const std::string& key : keys) {
+                const CompetenceOutcome outcome = compiled.check(key);
+                ASSERT_NE(outcome, CompetenceOutcome::abandoned) << pattern << " / " << key << " in round " << round;
+                ASSERT_EQ(outcome == CompetenceOutcome::competent, engineMatches(pattern, key))
+                    << pattern << " / " << key;
+            }
+        }
+    }
+}
+
+// A check measures its stack from the end of its own thread's stack, so on
+// any thread it answers as the engine does or is abandoned.
+TEST(CompetenceCheck, AnswersOrIsAbandonedOnThreadsOfAnyStack) {
+    const struct {
+        const char* pattern;
+        std::string key;
+    } checks[] = {{"ESt_(\\w|-)*", "ESt_" + std::string(maxServiceKeyLength - 4, 'a')},
+                  {"((((((((((((((((((((((((((((((((\\w))))))))))))))))))))))))))))))))*",
+                   std::string(maxServiceKeyLength, 'x')}};
+    for (const auto& check : checks) {
+        // Compiled here: compiling recurses per group, as a registration does
+        // on the thread it runs on.
+        const CompetencePattern compiled(check.pattern);
+        for (const std::size_t kibibytes : {32, 48, 64, 96, 128, 256}) {
+            CompetenceOutcome outcome = CompetenceOutcome::keyRefused;
+            navutest::runOnThreadWithStack(kibibytes * 1024, [&] { outcome = compiled.check(check.key); });
+            EXPECT_THAT(outcome, ::testing::AnyOf(CompetenceOutcome::competent, CompetenceOutcome::abandoned))
+                << check.pattern << " on " << kibibytes << " KiB";
+        }
+    }
+}
+
+std::string nestedGroups(int levels, const std::string& inside) {
+    return std::string(static_cast<std::size_t>(levels), '(') + inside +
+           std::string(static_cast<std::size_t>(levels), ')');
+}
+
+// `levels` groups, each inside the one before, of the kinds the engine knows.
+std::string groupsOfEveryKind(int levels) {
+    const char* const openings[] = {"(", "(?:", "(?=", "(?!", "(?i:", "(?>"};
+    std::string pattern;
+    for (int level = 0; level < levels; ++level) {
+        pattern += openings[level % 6];
+    }
+    return pattern + "a" + std::string(static_cast<std::size_t>(levels), ')');
+}
+
+TEST(CompetencePattern, RefusesPatternsTooLongOrNestedTooDeepBeforeCompiling) {
+    const std::string tooDeep = "das Muster schachtelt Gruppen tiefer als 32 Ebenen.";
+    const struct {
+        std::string pattern;
+        std::string refusal;
+    } cases[] = {
+        {std::string(1024, 'a'), ""},
+        {std::string(1025, 'a'), "das Muster ist 1025 Zeichen lang, erlaubt sind hoechstens 1024."},
+        {nestedGroups(32, "a"), ""},
+        {nestedGroups(33, "a"), tooDeep},
+        {nestedGroups(16, "a") + nestedGroups(17, "b") + nestedGroups(32, "c"), ""},
+        {groupsOfEveryKind(32), ""},
+        {groupsOfEveryKind(33), tooDeep},
+        {nestedGroups(32, "[(]"), ""},
+        {nestedGroups(32, "\\("), ""},
+        {nestedGroups(32, "[](]"), ""},
+        {nestedGroups(32, "[^](]"), ""},
+        {nestedGroups(32, "[\\](]"), ""},
+        {std::string(40, ')') + nestedGroups(33, "a"), tooDeep},
+    };
+    for (const auto& refused : cases) {
+        EXPECT_EQ(navu::plugin2::detail::whyPatternIsRefused(refused.pattern), refused.refusal) << refused.pattern;
+        if (refused.refusal.empty()) {
+            EXPECT_NO_THROW(CompetencePattern{refused.pattern}) << refused.pattern;
+        } else {
+            EXPECT_THROW(RegexPluginServiceDescription(NAVU_SELECTLIST_SERVICE, "f", refused.pattern, ""),
+                         xpressive::regex_error);
+            EXPECT_THROW(RegexPluginServiceDescription(NAVU_SELECTLIST_SERVICE, "f", refused.pattern + ".*", ""),
+                         xpressive::regex_error);
+        }
+    }
+}
+
+// Compiling 300 nested groups would need several times this stack.
+TEST(CompetencePattern, PluginWithPatternsBeyondTheBoundsRegistersItsOtherServicesOnASmallStack) {
+    navutest::PluginTree tree;
+    const std::string path = tree.addPlugin("checkPatternBounds", "checkPatternBounds.dll");
+    LogCapture log;
+    std::vector<std::string> patterns;
+    navutest::runOnThreadWithStack(256 * 1024, [&] {
+        navutest::TestablePluginV2 record;
+        record.initializeFrom(path);
+        for (const RegexPluginServiceDescription* description : record.getRegexPluginServiceDescriptions()) {
+            patterns.push_back(description->getRegex());
+        }
+    });
+    EXPECT_EQ(patterns, (std::vector<std::string>{"Long_" + std::string(1019, 'b'), nestedGroups(32, "Nested") + "_.*",
+                                                  "Bounds_.*"}));
+    const std::string refused = "navu::plugin2::PluginV2::addRegexPluginServiceDescription  Dienstbeschreibung des "
+                                "Plugins checkPatternBounds.dll abgelehnt, das Muster ";
+    EXPECT_THAT(log.lines(),
+                ElementsAre(LogLine{NAVU_LOG_ERROR, refused + "schachtelt Gruppen tiefer als 32 Ebenen."},
+                            LogLine{NAVU_LOG_ERROR, refused + "ist 1025 Zeichen lang, erlaubt sind hoechstens 1024."},
+                            LogLine{NAVU_LOG_ERROR, refused + "schachtelt Gruppen tiefer als 32 Ebenen."}));
 }
 
 TEST(CompetenceCheck, KeyBeyondTheBoundIsRefusedWithoutMatchingOnASmallStack) {

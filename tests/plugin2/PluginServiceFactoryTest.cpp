@@ -318,4 +318,36 @@ TEST(PluginServiceFactory, SettingsChangeMakesTheFactoryForgetDestroyedPlugins) 
     EXPECT_EQ(entriesOf(selectList.get()), (std::vector<std::string>{"checkGood", "list"}));
 }
 
+// Each of the 1,000 patterns "(\w+_?)*2025_<i>" backtracks without end for
+// a key that goes on past its fields; they sort before "ESt_.*".
+TEST(PluginServiceFactory, CostlyPatternsAreAbandonedInOneRequestAndNotCheckedInLaterOnes) {
+    PluginTree tree;
+    tree.addPlugin("commonData", "plugins2/commonData.dll");
+    tree.addPlugin("checkCostlyPatterns", "plugins2/checkCostly.dll");
+    tree.addPlugin("checkGood", "plugins2/checkGood.dll");
+    useHomeDir(tree.root());
+    ASSERT_TRUE(PluginServiceFactory::getInstance()->getPluginManager().registerPlugins(""));
+    LogCapture log{NAVU_LOG_ERROR};
+    const std::string key = "ESt_aaaaaaaaaaaaaa";
+
+    std::unique_ptr<ISelectListService> first(PluginServiceFactory::createService<ISelectListService>(key));
+    EXPECT_EQ(entriesOf(first.get()), (std::vector<std::string>{"checkGood", "list"}));
+    const std::vector<std::string> abandoned = log.textsAt(NAVU_LOG_ERROR);
+    ASSERT_EQ(abandoned.size(), 1000u);
+    EXPECT_THAT(abandoned,
+                ::testing::Contains(
+                    "Die Kompetenzpruefung mit dem Muster \"(\\w+_?)*2025_7\" des Plugins \"checkCostly.dll\" "
+                    "ueberschreitet ihre Grenzen und wird abgebrochen; der Service wird nicht mehr geprueft."));
+
+    log.clear();
+    for (int request = 0; request < 3; ++request) {
+        std::unique_ptr<ISelectListService> later(PluginServiceFactory::createService<ISelectListService>(key));
+        EXPECT_EQ(entriesOf(later.get()), (std::vector<std::string>{"checkGood", "list"}));
+    }
+    // A key an abandoned pattern matches finds no service any more.
+    std::unique_ptr<ISelectListService> matched(PluginServiceFactory::createService<ISelectListService>("a_2025_7"));
+    EXPECT_EQ(matched, nullptr);
+    EXPECT_TRUE(log.lines().empty()) << "an abandoned pattern was checked again";
+}
+
 }  // namespace
