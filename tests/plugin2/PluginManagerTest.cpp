@@ -351,4 +351,43 @@ TEST(PluginManagerSearch, TreeThatReachesItselfThroughALinkIsSearchedOnce) {
               (std::vector<std::string>{"checkA.dll", "checkB.dll"}));
 }
 
+// Asks its manager for a reset whenever it is told about a new ordinary plugin.
+class ResettingObserver : public RecordingObserver {
+public:
+    void pluginInstantiated(navu::plugin2::PluginV2* plugin) override {
+        RecordingObserver::pluginInstantiated(plugin);
+        if (manager != nullptr && plugin->getName() != "commonData.dll") {
+            manager->reset();
+        }
+    }
+    PluginManager* manager = nullptr;
+};
+
+// Each operation runs the reset its observer asked for at its end, however
+// many operations ran deferred work before.
+TEST(PluginManagerCallbacks, ResetAskedForInEachOfTwoSuccessiveOperationsRunsAfterEach) {
+    PluginTree tree;
+    tree.addPlugin("commonData", "plugins2/commonData.dll");
+    tree.addPlugin("checkGood", "plugins2/checkA.dll");
+    tree.addPlugin("checkGood", "plugins2/checkB.dll");
+    useHomeDir(tree.root());
+    ResettingObserver observer;
+    TestablePluginManager manager(&observer);
+    observer.manager = &manager;
+
+    for (const char* plugin : {"checkA", "checkB"}) {
+        observer.events.clear();
+        EXPECT_TRUE(manager.registerPlugins(plugin));
+        const std::string name = std::string(plugin) + ".dll";
+        EXPECT_EQ(observer.events,
+                  (std::vector<std::string>{"instantiated " + name, "destroyed " + name, "destroyed commonData.dll",
+                                            "instantiated commonData.dll"}))
+            << plugin;
+        EXPECT_EQ(versionNames(manager.getVersions(PluginManager::REGISTERED_PLUGINS)),
+                  (std::vector<std::string>{"commonData.dll"}))
+            << plugin;
+    }
+    observer.manager = nullptr;
+}
+
 }  // namespace

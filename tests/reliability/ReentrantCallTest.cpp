@@ -19,8 +19,10 @@
 #include "plugin2/PluginV2.h"
 #include "tests/plugin2/HostFixtures.h"
 #include "tests/reliability/plugins/ReentrantCalls.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/PluginTree.h"
 #include "tests/support/TestPlatform.h"
+#include "toolkit/SharedLib.h"
 
 using navu::plugin2::PluginManager;
 using navu::plugin2::PluginServiceFactory;
@@ -96,5 +98,72 @@ std::string caseName(const ::testing::TestParamInfo<ReentrantCall::ParamType>& i
 
 INSTANTIATE_TEST_SUITE_P(SitesAndCalls, ReentrantCall,
                          ::testing::Combine(::testing::ValuesIn(sites), ::testing::ValuesIn(calls)), caseName);
+
+std::string refusalOf(const std::string& operation) {
+    return operation + "  Aufruf abgelehnt: Er kam aus Plugincode, den die Bibliothek gerade ausfuehrt oder laedt.";
+}
+
+// The call sites above are reached first during the registration; these
+// cases select theirs only once the host has reached the state they need.
+class ReentrantCallLater : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.addPlugin("commonData", "plugins2/commonData.dll");
+        tree.addPlugin("checkGood", "plugins2/checkEst.dll");
+        reentrant = tree.addPlugin("checkReentrant", "plugins2/checkReentrant.dll");
+        navutest::unsetEnvironment(reentry::siteVariable);
+        navutest::useHomeDir(tree.root());
+    }
+
+    void callAt(const char* site, const char* call) {
+        navutest::setEnvironment(reentry::callVariable, call);
+        navutest::setEnvironment(reentry::siteVariable, site);
+    }
+
+    navutest::PluginTree tree;
+    std::string reentrant;
+};
+
+// Unloading every library from a library's on-unload function would unmap
+// the code the host's own unload returns into.
+TEST_F(ReentrantCallLater, UnloadFromTheOnUnloadFunctionOfTheHostsUnloadAfterAUseIsRefused) {
+    PluginManager& manager = PluginServiceFactory::getInstance()->getPluginManager();
+    std::unique_ptr<ISelectListService> service(PluginServiceFactory::createService<ISelectListService>("Reentrant_1"));
+    ASSERT_EQ(entriesOf(service.get()), (std::vector<std::string>{"reentrant", "Land"}));
+    service.reset();
+    ASSERT_TRUE(navutest::isMapped(reentrant));
+    callAt("onUnload", "unloadPluginLibraries");
+    navutest::LogCapture log{NAVU_LOG_ERROR};
+
+    EXPECT_TRUE(manager.unloadPluginLibraries());
+
+    EXPECT_EQ(reentry::variable(reentry::doneVariable), "1") << "the on-unload function was not called";
+    EXPECT_EQ(log.texts(),
+              (std::vector<std::string>{refusalOf("navu::plugin2::PluginManager::unloadPluginLibraries")}));
+    EXPECT_FALSE(navutest::isMapped(reentrant));
+    std::unique_ptr<ISelectListService> again(PluginServiceFactory::createService<ISelectListService>("Reentrant_2"));
+    EXPECT_EQ(entriesOf(again.get()), (std::vector<std::string>{"reentrant", "Land"}));
+}
+
+// A library loaded by the host itself, outside any operation of the
+// library's: its static constructor runs inside the loader, where destroying
+// records would unload libraries under the loader's own lock.
+TEST_F(ReentrantCallLater, ResetFromAStaticConstructorOfALibraryTheHostLoadsIsRefused) {
+    PluginManager& manager = PluginServiceFactory::getInstance()->getPluginManager();
+    ASSERT_EQ(manager.getNumberOfPlugins(PluginManager::ALL_PLUGINS), 3u);
+    const std::string loose = tree.addPlugin("checkReentrant", "elsewhere/checkReentrant.dll");
+    callAt("staticConstructor", "reset");
+    navutest::LogCapture log{NAVU_LOG_ERROR};
+
+    navu::tools::SharedLib library(loose, false);
+    ASSERT_TRUE(library.load());
+
+    EXPECT_EQ(reentry::variable(reentry::doneVariable), "1") << "the static constructor did not call";
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{refusalOf("navu::plugin2::PluginManager::reset")}));
+    EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 3u);
+    EXPECT_TRUE(library.unload());
+    std::unique_ptr<ISelectListService> service(PluginServiceFactory::createService<ISelectListService>("ESt_2025"));
+    EXPECT_EQ(entriesOf(service.get()), (std::vector<std::string>{"checkGood", "Land"}));
+}
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <list>
@@ -149,6 +150,61 @@ TYPED_TEST(DirReaderTreeTest, SortsNamesWithLongCommonBeginningsInByteOrder) {
         const std::size_t index = step * 7 % sorted.size();
         createFile(directory / fs::u8path(index == sorted.size() - 1 ? "check\xC3\xA4rger" : sorted[index]));
     }
+
+    const TypeParam reader(directory.string());
+
+    EXPECT_EQ(Names(sorted.begin(), sorted.end()), namesOf(reader.getFiles()));
+}
+
+// `utf8` as the reader reports it (see umlautName); its letters beyond ASCII
+// are all of Latin-1, which Windows-1252 shares.
+std::string asReported(const std::string& utf8) {
+#ifdef _WIN32
+    std::string reported;
+    for (std::size_t index = 0; index < utf8.size(); ++index) {
+        const auto byte = static_cast<unsigned char>(utf8[index]);
+        if (byte == 0xC2 || byte == 0xC3) {
+            reported += static_cast<char>(((byte & 0x03) << 6) | (static_cast<unsigned char>(utf8[++index]) & 0x3F));
+        } else {
+            reported += utf8[index];
+        }
+    }
+    return reported;
+#else
+    return utf8;
+#endif
+}
+
+TYPED_TEST(DirReaderTreeTest, SortsBytesAboveAsciiAndPairsEqualInEightBytesInByteOrder) {
+    // Behind the shared "checkreg": bytes above 127 among ASCII in the next
+    // eight bytes, and pairs of names equal in those eight bytes, one pair
+    // created in order and one against it for each of three kinds of tail.
+    const std::vector<std::string> created = {
+        "checkreg\xC3\xA9t\xC3\xA9.dll",
+        "checkregA.dll",
+        "checkreg\xC3\xBF",
+        "checkregz.dll",
+        "checkreg~.dll",
+        "checkreg\xC3\xA4\xC3\xA4",
+        "checkreg00000000a.dll",
+        "checkreg00000000b.dll",
+        "checkreg11111111b.dll",
+        "checkreg11111111a.dll",
+        "checkregxxxxxxxxa",
+        "checkregxxxxxxxx",
+        "checkregyyyyyyyy",
+        "checkregyyyyyyyya",
+        "checkreg\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xA9",
+        "checkreg\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xA4",
+    };
+    const fs::path directory = this->tree.path() / "sub" / "inner";
+    std::vector<std::string> sorted;
+    for (const std::string& name : created) {
+        createFile(directory / fs::u8path(name));
+        sorted.push_back(asReported(name));
+    }
+    // std::string compares its bytes as unsigned char.
+    std::sort(sorted.begin(), sorted.end());
 
     const TypeParam reader(directory.string());
 

@@ -252,6 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParserCase{"LaterEntryOfTheSameKeyWins",
                    FS + GS + "K" + GS + "old" + GS + FS + GS + "K" + GS + "new" + GS + FS,
                    {{"K", {"new"}}}},
+        ParserCase{"EntryAfterARepeatedKeyHasOnlyItsOwnValues",
+                   FS + GS + "K" + GS + "old" + GS + FS + GS + "K" + GS + "new" + GS + FS + GS + "L" + GS + "w" + GS +
+                       FS,
+                   {{"K", {"new"}}, {"L", {"w"}}}},
         ParserCase{"KeysInByteOrder",
                    FS + GS + "b" + GS + "2" + GS + FS + GS + "B" + GS + "3" + GS + FS + GS + "a" + GS + "1" + GS + FS,
                    {{"B", {"3"}}, {"a", {"1"}}, {"b", {"2"}}}},
