@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string_view>
@@ -504,18 +505,45 @@ bool PluginManager::unloadPluginLibraries() {
 
 namespace {
 
-// One directory of the walk: its listing, and the next of its subdirectories
-// to enter once the walk below the previous one is done. Never moved, so
-// that the position stays valid.
+// One directory of the walk: its listing, read when the walk enters it, and
+// the next of its subdirectories to hand to searchPluginsRecursively once
+// the walk below the previous one is done. Never moved, so that the
+// position stays valid.
 struct DirectoryVisit {
-    DirectoryVisit(const std::string& path, navu::tools::DirectoryNames::UnreadableReport report)
-        : path(path), listing(path, report), nextDirectory(listing.getDirectories().begin()) {}
+    explicit DirectoryVisit(std::string path) : path(std::move(path)) {}
     DirectoryVisit(const DirectoryVisit&) = delete;
     DirectoryVisit& operator=(const DirectoryVisit&) = delete;
 
+    void enter(navu::tools::DirectoryNames::UnreadableReport report) {
+        listing.emplace(path, report);
+        nextDirectory = listing->getDirectories().begin();
+    }
+
     const std::string path;
-    const navu::tools::DirectoryNames listing;
+    std::optional<const navu::tools::DirectoryNames> listing;
     std::vector<std::string_view>::const_iterator nextDirectory;
+};
+
+// The walk running on this thread, and the directories the base
+// implementation was asked to search during the call of
+// searchPluginsRecursively the walk makes for a subdirectory (null between
+// such calls). Walks of other managers may run inside it.
+struct ActiveWalk {
+    const PluginManager* manager;
+    std::vector<std::string>* asked;
+    ActiveWalk* enclosing;
+};
+thread_local ActiveWalk* activeWalk = nullptr;
+
+class ScopedActiveWalk {
+public:
+    explicit ScopedActiveWalk(ActiveWalk& walk) : walk(walk) { activeWalk = &walk; }
+    ~ScopedActiveWalk() { activeWalk = walk.enclosing; }
+    ScopedActiveWalk(const ScopedActiveWalk&) = delete;
+    ScopedActiveWalk& operator=(const ScopedActiveWalk&) = delete;
+
+private:
+    ActiveWalk& walk;
 };
 
 // Adds the plugin files of one directory to the registry: the common-data
@@ -523,14 +551,14 @@ struct DirectoryVisit {
 void addPluginFiles(std::list<PluginEntry>& registry, const DirectoryVisit& directory) {
     // Such an entry cannot be reached by any path the library can build; its
     // plugins would otherwise be missing without a word.
-    for (const std::string_view entry : directory.listing.getUnrepresentableEntries()) {
+    for (const std::string_view entry : directory.listing->getUnrepresentableEntries()) {
         logMessage(NAVU_LOG_WARNING, "navu::plugin2::PluginManager::searchPluginsRecursively",
                    "  Eintrag mit nicht darstellbarem Namen wird uebersprungen: ", directory.path, ": ", entry);
     }
     // One buffer for the names of all plugin files: most of them are too
     // long to be held without an allocation of their own.
     std::string fileName;
-    for (const std::string_view name : directory.listing.getFiles()) {
+    for (const std::string_view name : directory.listing->getFiles()) {
         const PluginFileKind kind = detail::pluginFileKind(name);
         if (kind == PluginFileKind::none) {
             continue;
@@ -557,6 +585,11 @@ void addPluginFiles(std::list<PluginEntry>& registry, const DirectoryVisit& dire
 }  // namespace
 
 void PluginManager::searchPluginsRecursively(const std::string& dir) {
+    if (activeWalk != nullptr && activeWalk->manager == this && activeWalk->asked != nullptr) {
+        // Called by an override for a subdirectory: the walk searches it next.
+        activeWalk->asked->push_back(dir);
+        return;
+    }
     // The directories the walk is in live on the heap, so that a deep tree
     // costs no stack; they are entered depth first, each directory's
     // subdirectories in the reader's order, as a recursion would.
@@ -564,30 +597,43 @@ void PluginManager::searchPluginsRecursively(const std::string& dir) {
     // The directories entered, so that a tree that reaches itself through a
     // link is searched once.
     std::set<navu::tools::DirectoryIdentity> searchedDirectories;
-    const auto enter = [&](const std::string& path) {
-        logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::searchPluginsRecursively",
-                   "  Suche nach Plugins im Verzeichnis: ", path);
-        const bool reported = unreadableDirectories.count(path) > 0;
-        const DirectoryVisit& visit =
-            visits.emplace_back(path, reported ? navu::tools::DirectoryNames::UnreadableReport::quiet
-                                               : navu::tools::DirectoryNames::UnreadableReport::logged);
-        if (!visit.listing.getIdentity()) {
-            unreadableDirectories.insert(path);
-        }
-        if (visit.listing.getIdentity() && !searchedDirectories.insert(*visit.listing.getIdentity()).second) {
-            logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::searchPluginsRecursively",
-                       "  Verzeichnis wurde bereits durchsucht: ", path);
-            visits.pop_back();
-            return;
-        }
-        addPluginFiles(plugins, visit);
-    };
-    enter(dir);
+    ActiveWalk walk{this, nullptr, activeWalk};
+    const ScopedActiveWalk scopedWalk(walk);
+    std::vector<std::string> asked;
+    visits.emplace_back(dir);
     while (!visits.empty()) {
         DirectoryVisit& current = visits.back();
-        if (current.nextDirectory != current.listing.getDirectories().end()) {
+        if (!current.listing) {
+            logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::searchPluginsRecursively",
+                       "  Suche nach Plugins im Verzeichnis: ", current.path);
+            const bool reported = unreadableDirectories.count(current.path) > 0;
+            current.enter(reported ? navu::tools::DirectoryNames::UnreadableReport::quiet
+                                   : navu::tools::DirectoryNames::UnreadableReport::logged);
+            const std::optional<navu::tools::DirectoryIdentity>& identity = current.listing->getIdentity();
+            if (!identity) {
+                unreadableDirectories.insert(current.path);
+            }
+            if (identity && !searchedDirectories.insert(*identity).second) {
+                logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::searchPluginsRecursively",
+                           "  Verzeichnis wurde bereits durchsucht: ", current.path);
+                visits.pop_back();
+            } else {
+                addPluginFiles(plugins, current);
+            }
+            continue;
+        }
+        if (current.nextDirectory != current.listing->getDirectories().end()) {
             const std::string name(*current.nextDirectory++);
-            enter(navu::tools::getFullFileName(current.path, name));
+            // Through the virtual table, so that an override sees every
+            // directory; what it asks the base to search is searched next,
+            // in the order it asked, each with its subtree.
+            asked.clear();
+            walk.asked = &asked;
+            searchPluginsRecursively(navu::tools::getFullFileName(current.path, name));
+            walk.asked = nullptr;
+            for (auto it = asked.rbegin(); it != asked.rend(); ++it) {
+                visits.emplace_back(std::move(*it));
+            }
             continue;
         }
         logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::searchPluginsRecursively", "  ",

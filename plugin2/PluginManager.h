@@ -145,9 +145,20 @@ protected:
     // observers; empties the registry. Always true.
     virtual bool destroyPlugins();
     // Adds the plugin library files in `dir` and below to the registry: the
-    // common-data library at the front, "check*.dll" files at the end. The
-    // whole walk runs in this call, depth first, on the heap: its depth costs
-    // no stack, and an override sees only the call for the search path.
+    // common-data library at the front, "check*.dll" files at the end, depth
+    // first, a directory's files before its subdirectories. The walk calls
+    // this function through the virtual table for every subdirectory, in the
+    // reader's order, so that an override sees each one and may skip it or
+    // ask for others. Called outside a walk (as registerPlugins calls it for
+    // the search path), the base searches the whole tree before it returns.
+    // Called during a walk (by an override for a subdirectory), it only
+    // queues `dir`: the walk searches it, with everything below, after the
+    // override returns and before the next subdirectory, each queued
+    // directory in the order of the calls. So an override's code after its
+    // call of the base sees the registry without `dir`'s plugins yet. A
+    // directory already searched in the same walk (reached again through a
+    // link) is not searched again. The walk keeps its directories on the
+    // heap: a deep tree costs no stack.
     virtual void searchPluginsRecursively(const std::string& dir);
     // Creates the library handle for one file and registers it; unloads it
     // again unless it is "commonData.dll". The record (owned by the manager) or null.

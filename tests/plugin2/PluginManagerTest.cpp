@@ -6,6 +6,7 @@
 #include "tests/plugin2/HostFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PluginTree.h"
+#include "tests/support/TestPlatform.h"
 #include "toolkit/ChangeNotification.h"
 #include "toolkit/Logger.h"
 #include "toolkit/SharedLib.h"
@@ -388,6 +389,91 @@ TEST(PluginManagerCallbacks, ResetAskedForInEachOfTwoSuccessiveOperationsRunsAft
             << plugin;
     }
     observer.manager = nullptr;
+}
+
+// Skips every directory whose name begins with "skip" and asks for the
+// directory "extra" beside each "c"; notes each call and each return of the base.
+class FolderFilteringManager : public TestablePluginManager {
+public:
+    explicit FolderFilteringManager(std::string extra) : TestablePluginManager(nullptr), extra(std::move(extra)) {}
+
+    std::vector<std::string> calls;
+
+protected:
+    void searchPluginsRecursively(const std::string& dir) override {
+        const std::string name = std::filesystem::u8path(dir).filename().u8string();
+        calls.push_back(dir);
+        if (name.compare(0, 4, "skip") == 0) {
+            return;
+        }
+        if (name == "c") {
+            PluginManager::searchPluginsRecursively(extra);
+        }
+        PluginManager::searchPluginsRecursively(dir);
+        calls.push_back("after " + name);
+    }
+
+private:
+    const std::string extra;
+};
+
+TEST(PluginManagerSearch, OverrideSeesEverySubdirectoryInOrderAndDecidesWhatIsSearched) {
+    PluginTree tree;
+    tree.addPlugin("commonData", "plugins2/commonData.dll");
+    tree.addPlugin("checkGood", "plugins2/checkTop.dll");
+    tree.addPlugin("checkGood", "plugins2/a/checkA.dll");
+    tree.addPlugin("checkGood", "plugins2/a/skip-me/checkHidden.dll");
+    tree.addPlugin("checkGood", "plugins2/a/z/checkZ.dll");
+    tree.addPlugin("checkGood", "plugins2/c/checkC.dll");
+    tree.addPlugin("checkGood", "plugins2/skip-b/checkB.dll");
+    tree.addPlugin("checkGood", "extra/checkExtra.dll");
+    useHomeDir(tree.root());
+    LogCapture log{NAVU_LOG_INFO};
+    FolderFilteringManager manager(tree.path("extra"));
+    // The constructor's search runs before the override exists.
+    ASSERT_TRUE(manager.calls.empty());
+    manager.destroyPlugins();
+    log.clear();
+
+    EXPECT_TRUE(manager.registerPlugins(""));
+
+    const std::string root = tree.path("plugins2");
+    const auto native = [&tree](const std::string& path) { return navutest::nativePath(tree.path(path)); };
+    // The base called for a subdirectory returns before the walk enters it;
+    // called for the search path, after the whole tree.
+    EXPECT_EQ(manager.calls, (std::vector<std::string>{
+                                 root,
+                                 native("plugins2/a"),
+                                 "after a",
+                                 native("plugins2/a/skip-me"),
+                                 native("plugins2/a/z"),
+                                 "after z",
+                                 native("plugins2/c"),
+                                 "after c",
+                                 native("plugins2/skip-b"),
+                                 "after plugins2",
+                             }));
+    std::vector<std::string> walk;
+    for (const std::string& text : log.texts()) {
+        if (text.compare(0, kSearch.size(), kSearch) == 0) {
+            walk.push_back(text.substr(kSearch.size()));
+        }
+    }
+    EXPECT_EQ(walk, (std::vector<std::string>{
+                        "  Suche nach Plugins im Verzeichnis: " + root,
+                        "  Suche nach Plugins im Verzeichnis: " + native("plugins2/a"),
+                        "  Suche nach Plugins im Verzeichnis: " + native("plugins2/a/z"),
+                        "  4 Plugins gefunden",
+                        "  4 Plugins gefunden",
+                        "  Suche nach Plugins im Verzeichnis: " + tree.path("extra"),
+                        "  5 Plugins gefunden",
+                        "  Suche nach Plugins im Verzeichnis: " + native("plugins2/c"),
+                        "  6 Plugins gefunden",
+                        "  6 Plugins gefunden",
+                    }));
+    EXPECT_EQ(versionNames(manager.getVersions(PluginManager::REGISTERED_PLUGINS)),
+              (std::vector<std::string>{"commonData.dll", "checkTop.dll", "checkA.dll", "checkZ.dll", "checkExtra.dll",
+                                        "checkC.dll"}));
 }
 
 }  // namespace

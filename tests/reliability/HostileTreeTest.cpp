@@ -288,8 +288,22 @@ TEST_P(NonStandardException, PassesOutOfTheRunAndLeavesNothingBehind) {
     EXPECT_FALSE(navutest::isMapped(thrower));
 }
 
+// Counts the directories the walk hands it, each searched by the base.
+class CountingManager : public TestablePluginManager {
+public:
+    CountingManager() : TestablePluginManager(nullptr) {}
+    int directories = 0;
+
+protected:
+    void searchPluginsRecursively(const std::string& dir) override {
+        ++directories;
+        PluginManager::searchPluginsRecursively(dir);
+    }
+};
+
 // 2,000 nested directories with a plugin at the top and one at the bottom,
-// walked on a thread whose stack a walk that recursed per level would overrun.
+// walked on a thread whose stack a walk that recursed per level would overrun,
+// by a manager whose override the walk calls for every one of them.
 // One-letter names keep the deepest path below the POSIX limit on a path.
 TEST(DeepTree, IsWalkedOnASmallStackInFullAndInOrder) {
 #ifdef _WIN32
@@ -311,13 +325,20 @@ TEST(DeepTree, IsWalkedOnASmallStackInFullAndInOrder) {
     LogCapture log{NAVU_LOG_INFO};
     std::vector<std::string> registered;
 
-    navutest::runOnThreadWithStack(std::size_t{256} * 1024, [&registered] {
-        TestablePluginManager manager(nullptr);
+    int directories = 0;
+
+    navutest::runOnThreadWithStack(std::size_t{256} * 1024, [&registered, &directories, &log] {
+        CountingManager manager;
+        // The constructor's walk runs before the override exists.
+        manager.destroyPlugins();
+        log.clear();
         manager.registerPlugins("");
         registered = versionNames(manager.getVersions(PluginManager::REGISTERED_PLUGINS));
+        directories = manager.directories;
     });
 
     EXPECT_EQ(registered, (std::vector<std::string>{"commonData.dll", "checkTop.dll", "checkDeep.dll"}));
+    EXPECT_EQ(directories, levels + 1);
     const std::string searching =
         "navu::plugin2::PluginManager::searchPluginsRecursively  Suche nach Plugins im Verzeichnis: ";
     const std::string found = "navu::plugin2::PluginManager::searchPluginsRecursively  3 Plugins gefunden";
