@@ -466,6 +466,7 @@ bool isElfOfThisHost(const fs::path& path) {
     if (!file.read(reinterpret_cast<char*>(&header), sizeof header)) {
         return false;
     }
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the auxiliary vector hands out an address as a number
     const auto* self = reinterpret_cast<const Elf64_Ehdr*>(::getauxval(AT_SYSINFO_EHDR));
     return std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64 &&
            header.e_type == ET_DYN && (self == nullptr || header.e_machine == self->e_machine);

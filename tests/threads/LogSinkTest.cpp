@@ -28,6 +28,7 @@ TEST(LogSinkOnManyThreads, ReplacedSinkIsNeverCalledOnceSetSinkReturned) {
     std::atomic<bool> stop{false};
 
     std::vector<std::thread> writers;
+    writers.reserve(4);
     for (int writer = 0; writer < 4; ++writer) {
         writers.emplace_back([&] {
             while (!stop.load()) {
@@ -46,7 +47,7 @@ TEST(LogSinkOnManyThreads, ReplacedSinkIsNeverCalledOnceSetSinkReturned) {
                 ++callsAfterRetirement;
             }
         });
-        while (calls.load() < generation * 4) {
+        while (calls.load() < generation * 4L) {
             std::this_thread::yield();
         }
         if (generation > 0) {

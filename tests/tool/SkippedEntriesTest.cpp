@@ -83,6 +83,7 @@ tooltest::ToolRun runToolWithoutPermissionOverride(const std::vector<std::string
         std::vector<std::string> words{NAVU_TOOL_PATH};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
+        argv.reserve(words.size() + 1);
         for (std::string& word : words) {
             argv.push_back(word.data());
         }

@@ -10,6 +10,7 @@ namespace navu::cli {
 std::vector<FileOutcome> registerEachFile(const std::vector<PluginFile>& files, double limitSeconds,
                                           LibraryLogCapture& log, ProgressLine& progress) {
     std::vector<std::string> paths;
+    paths.reserve(files.size());
     for (const PluginFile& file : files) {
         paths.push_back(file.path);
     }

@@ -396,8 +396,9 @@ private:
         ProbeEnd reported;
         reported.kind = ProbeEnd::Kind::reported;
         endsAfter = (pending[1] & kEndsAfterReport) != 0;
-        reported.report.assign(pending.begin() + kReportHeaderBytes, pending.begin() + size);
-        pending.erase(pending.begin(), pending.begin() + size);
+        const auto reportEnd = pending.begin() + static_cast<std::ptrdiff_t>(size);
+        reported.report.assign(pending.begin() + kReportHeaderBytes, reportEnd);
+        pending.erase(pending.begin(), reportEnd);
         ++expectedIndex;
         return reported;
     }
@@ -467,8 +468,8 @@ private:
         unscanned.insert(unscanned.end(), bytes, bytes + size);
         std::size_t from = 0;
         for (;;) {
-            const auto found =
-                std::search(unscanned.begin() + from, unscanned.end(), outputMark.begin(), outputMark.end());
+            const auto found = std::search(unscanned.begin() + static_cast<std::ptrdiff_t>(from), unscanned.end(),
+                                           outputMark.begin(), outputMark.end());
             if (found == unscanned.end()) {
                 break;
             }
