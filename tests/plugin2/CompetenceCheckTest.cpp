@@ -326,7 +326,7 @@ TEST(CompetencePattern, PluginWithPatternsBeyondTheBoundsRegistersItsOtherServic
     const std::string path = tree.addPlugin("checkPatternBounds", "checkPatternBounds.dll");
     LogCapture log;
     std::vector<std::string> patterns;
-    navutest::runOnThreadWithStack(256 * 1024, [&] {
+    navutest::runOnThreadWithStack(std::size_t{256} * 1024, [&] {
         navutest::TestablePluginV2 record;
         record.initializeFrom(path);
         for (const RegexPluginServiceDescription* description : record.getRegexPluginServiceDescriptions()) {
