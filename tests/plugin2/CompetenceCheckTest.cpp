@@ -183,10 +183,14 @@ const RunawayCase runawayCases[] = {
     {"overlappingAlternation", "(a|aa)*b", std::string(60, 'a')},
     {"nestedDotRepeat", "(.+)+.{2}!", std::string(40, 'x')},
     {"manyDotRepeats", ".*.*.*.*.*.*.{3}!", std::string(200, 'x')},
+#ifndef _WIN32
+    // The 32-bit Windows build's frames are small enough for these matches to
+    // finish within the stack a check may use: there the check answers.
     {"deeplyNestedDotGroup", "((((((((((((((((((((((((((((((((.))))))))))))))))))))))))))))))))*",
      std::string(maxServiceKeyLength, 'x')},
     {"deeplyNestedWordGroup", "((((((((((((((((((((((((((((((((\\w))))))))))))))))))))))))))))))))*",
      std::string(maxServiceKeyLength, 'x')},
+#endif
     {"quadraticRepeats", "a*a*b", std::string(maxServiceKeyLength, 'a')},
     {"cubicRepeats", "a*a*a*b", std::string(maxServiceKeyLength, 'a')},
 };
