@@ -80,14 +80,8 @@ tooltest::ToolRun runToolWithoutPermissionOverride(const std::vector<std::string
             ::prctl(PR_CAPBSET_DROP, 2 /* CAP_DAC_READ_SEARCH */) != 0) {
             ::_exit(99);
         }
-        std::vector<std::string> words{NAVU_TOOL_PATH};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        argv.reserve(words.size() + 1);
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
+        std::vector<std::string> words;
+        std::vector<char*> argv = tooltest::toolCommandLine(arguments, words);
         ::execv(NAVU_TOOL_PATH, argv.data());
         ::_exit(98);
     }

@@ -151,6 +151,18 @@ ToolRun runTool(const std::vector<std::string>& arguments) {
 
 #else
 
+std::vector<char*> toolCommandLine(const std::vector<std::string>& arguments, std::vector<std::string>& words) {
+    words.assign({NAVU_TOOL_PATH});
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
 namespace {
 
 // Starts the tool with its standard output to `outPath` (created or emptied)
@@ -167,14 +179,8 @@ pid_t spawnTool(const std::vector<std::string>& arguments, const std::string& ou
     } else {
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), errFlags, 0600);
     }
-    std::vector<std::string> words{NAVU_TOOL_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<std::string> words;
+    std::vector<char*> argv = toolCommandLine(arguments, words);
     pid_t child = 0;
     const int spawned = ::posix_spawn(&child, NAVU_TOOL_PATH, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -26,6 +26,10 @@ struct ToolRun {
 ToolRun runTool(const std::vector<std::string>& arguments);
 
 #ifndef _WIN32
+// The tool's command line for exec: its path, then `arguments`. The pointers
+// point into `words`, which must outlive them.
+std::vector<char*> toolCommandLine(const std::vector<std::string>& arguments, std::vector<std::string>& words);
+
 // Starts the built tool with `arguments`, its standard output and standard
 // error going to the files `outPath` and `errPath` (created or emptied), and
 // returns its process id without waiting for it. Throws when it cannot start.
