@@ -23,12 +23,12 @@
 #include "plugin2/detail/LibraryLock.h"
 #include "plugin2/detail/LibraryLog.h"
 #include "plugin2/detail/OperationScope.h"
-#include "plugin2/detail/PluginFileNames.h"
-#include "plugin2/detail/RegistrationFilters.h"
 #include "plugin2/detail/RegistrySteps.h"
 #include "plugin2/detail/ServiceAnchor.h"
-#include "plugin2/detail/ServiceTypeName.h"
 #include "plugin2/iface/PluginEntryPoints.h"
+#include "plugin2/rules/PluginFileNames.h"
+#include "plugin2/rules/RegistrationFilters.h"
+#include "plugin2/rules/ServiceTypeName.h"
 #include "toolkit/DigestListVerifier.h"
 #include "toolkit/DirectoryNames.h"
 #include "toolkit/LibraryVerifier.h"
@@ -44,9 +44,9 @@ namespace navu::plugin2 {
 
 using detail::FunctionTrace;
 using detail::logMessage;
-using detail::PluginFileKind;
 using navu::navuutil::common::DataStringWriter;
 using navu::tools::SharedLib;
+using rules::PluginFileKind;
 
 namespace {
 
@@ -110,7 +110,7 @@ void writeServiceInfos(DataStringWriter& writer, const PluginV2& plugin) {
         }
         writer.addValue(plugin.getName());
         writer.startRegion();
-        writer.addKeyValue("Servicetyp", detail::serviceTypeName(description->getType()));
+        writer.addKeyValue("Servicetyp", rules::serviceTypeName(description->getType()));
         writer.addKeyValue("Datenartversion", description->getRegex());
         if (!description->getSystemCheckInfo().empty()) {
             for (const auto& [key, values] :
@@ -326,7 +326,7 @@ void PluginManager::initialize() {
     const detail::OperationScope operation;
     logMessage(NAVU_LOG_INFO, "PluginManager  Starte PluginManager");
     initPluginSearchPath();
-    if (registerPlugins(detail::commonDataName())) {
+    if (registerPlugins(rules::commonDataName())) {
         logMessage(NAVU_LOG_INFO, "PluginManager  erfolgreich gestartet");
     } else {
         logMessage(NAVU_LOG_WARNING, "PluginManager  nicht erfolgreich gestartet");
@@ -412,7 +412,7 @@ void PluginManager::receiveChangeNotification(const navu::tools::ChangeNotificat
                [this] {
                    if (destroyPlugins()) {
                        initPluginSearchPath();
-                       registerPlugins(detail::commonDataName());
+                       registerPlugins(rules::commonDataName());
                    }
                });
 }
@@ -425,7 +425,7 @@ void PluginManager::reset() {
     }
     runOrDefer(operation, this, deferredReset, "navu::plugin2::PluginManager::reset", [this] {
         destroyPlugins();
-        registerPlugins(detail::commonDataName());
+        registerPlugins(rules::commonDataName());
     });
 }
 
@@ -559,7 +559,7 @@ void addPluginFiles(std::list<PluginEntry>& registry, const DirectoryVisit& dire
     // long to be held without an allocation of their own.
     std::string fileName;
     for (const std::string_view name : directory.listing->getFiles()) {
-        const PluginFileKind kind = detail::pluginFileKind(name);
+        const PluginFileKind kind = rules::pluginFileKind(name);
         if (kind == PluginFileKind::none) {
             continue;
         }
@@ -672,7 +672,7 @@ bool PluginManager::registerPlugins(const std::string& filter) {
         // thread has registered every other one.
         std::vector<const PluginEntry*> registeredElsewhere;
         for (auto it = plugins.begin(); it != plugins.end();) {
-            if (it->plugin != nullptr || !detail::filterSelects(lowerFilter, it->lowerFileName)) {
+            if (it->plugin != nullptr || !rules::filterSelects(lowerFilter, it->lowerFileName)) {
                 ++it;
                 continue;
             }
@@ -776,7 +776,7 @@ PluginV2* PluginManager::registerPlugin(const std::string& fullFileName) {
             lib.release();
             observersKnowRecord = true;
             notifyLoad(record);
-            if (!detail::staysLoadedAfterRegistration(record->getName())) {
+            if (!rules::staysLoadedAfterRegistration(record->getName())) {
                 record->unloadLib();
             }
         }

@@ -18,21 +18,21 @@
 #include "plugin2/RegexPluginServiceDescription.h"
 #include "plugin2/RegexService.h"
 #include "plugin2/detail/CandidateIndex.h"
-#include "plugin2/detail/CompetencePattern.h"
 #include "plugin2/detail/DescriptionPrefix.h"
-#include "plugin2/detail/DuplicateServiceKey.h"
 #include "plugin2/detail/FunctionSymbol.h"
 #include "plugin2/detail/FunctionTrace.h"
 #include "plugin2/detail/LibraryLock.h"
 #include "plugin2/detail/LibraryLog.h"
 #include "plugin2/detail/OperationScope.h"
 #include "plugin2/detail/ProcessTermination.h"
-#include "plugin2/detail/RegistrationFilters.h"
 #include "plugin2/detail/RegistrySteps.h"
 #include "plugin2/detail/ServiceAnchor.h"
 #include "plugin2/detail/ServiceRecords.h"
-#include "plugin2/detail/ServiceTypeName.h"
 #include "plugin2/iface/PluginEntryPoints.h"
+#include "plugin2/rules/CompetencePattern.h"
+#include "plugin2/rules/DuplicateServiceKey.h"
+#include "plugin2/rules/RegistrationFilters.h"
+#include "plugin2/rules/ServiceTypeName.h"
 #include "toolkit/Logger.h"
 #include "toolkit/detail/FastThreadLocal.h"
 
@@ -155,20 +155,20 @@ iface::IService* searchFrom(SearchState state, ServiceMap::iterator position, if
 // the search that begins with the literal prefix of candidate `index`.
 bool competentBeyondPrefix(const detail::CandidateIndex::List& candidates, std::size_t index, const std::string& key,
                            boost::xpressive::smatch& results) {
-    const detail::CompetencePattern* pattern = candidates.patternBeyondPrefix(index);
+    const rules::CompetencePattern* pattern = candidates.patternBeyondPrefix(index);
     if (pattern == nullptr) {
         return true;
     }
     if (pattern->wasAbandoned()) {
         return false;
     }
-    switch (detail::checkAcceptedKey(*pattern, key, results)) {
-        case detail::CompetenceOutcome::competent:
+    switch (rules::checkAcceptedKey(*pattern, key, results)) {
+        case rules::CompetenceOutcome::competent:
             return true;
-        case detail::CompetenceOutcome::notCompetent:
-        case detail::CompetenceOutcome::keyRefused:
+        case rules::CompetenceOutcome::notCompetent:
+        case rules::CompetenceOutcome::keyRefused:
             return false;
-        case detail::CompetenceOutcome::abandoned:
+        case rules::CompetenceOutcome::abandoned:
             break;
     }
     detail::DescriptionPrefix::reportAbandoned(*candidates[index].description);
@@ -252,7 +252,7 @@ iface::IService* searchServiceAgainWhereNeeded(SearchState state, iface::PluginS
 iface::IService* createServiceOfType(SearchState state, PluginManager& manager, iface::PluginServiceType type,
                                      const std::string& key) {
     // Refused once here rather than by every description it would be checked against.
-    if (!detail::acceptsServiceKey(key)) {
+    if (!rules::acceptsServiceKey(key)) {
         return nullptr;
     }
     if (iface::IService* service = searchServiceAgainWhereNeeded(state, type, key)) {
@@ -265,7 +265,7 @@ iface::IService* createServiceOfType(SearchState state, PluginManager& manager, 
     for (int round = 1; round <= roundsAtMost; ++round) {
         const std::uint64_t erasuresBefore = state.serviceMapErasures;
         // Only a key that found nothing needs its filters.
-        for (const std::string& filter : detail::registrationFilters(key)) {
+        for (const std::string& filter : rules::registrationFilters(key)) {
             manager.registerPlugins(filter);
             if (iface::IService* service = searchServiceAgainWhereNeeded(state, type, key)) {
                 return service;
@@ -450,7 +450,7 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
     // One key's memory for all of the plugin's descriptions.
     std::string key;
     for (RegexPluginServiceDescription* description : plugin->getRegexPluginServiceDescriptions()) {
-        detail::writeServiceMapKey(key, description->getType(), description->getRegex());
+        rules::writeServiceMapKey(key, description->getType(), description->getRegex());
         // A reference, so that a disabled level copies no name.
         const std::string& pluginName =
             description->getPlugin() != nullptr ? description->getPlugin()->getName() : noPluginName();
@@ -467,9 +467,9 @@ void PluginServiceFactory::pluginInstantiated(PluginV2* plugin) {
                    ". Nutze die Erweiterung mit der hoeheren Version.");
         PluginV2* recordedPlugin = position->second->getPlugin();
         PluginV2* newPlugin = description->getPlugin();
-        if (detail::settleDuplicateKey(recordedPlugin != nullptr ? recordedPlugin->getProductVersion() : std::string(),
-                                       newPlugin != nullptr ? newPlugin->getProductVersion() : std::string()) ==
-            detail::DuplicateKeyOutcome::newReplacesRecorded) {
+        if (rules::settleDuplicateKey(recordedPlugin != nullptr ? recordedPlugin->getProductVersion() : std::string(),
+                                      newPlugin != nullptr ? newPlugin->getProductVersion() : std::string()) ==
+            rules::DuplicateKeyOutcome::newReplacesRecorded) {
             unindexEntry(entriesByPlugin, position);
             position->second = description;
             indexEntry(entriesByPlugin, position);
@@ -500,7 +500,7 @@ void PluginServiceFactory::pluginDestroyed(PluginV2* plugin, bool destroyed) {
         // its level disabled, forgetting touches the factory's memory alone.
         if (detail::levelEnabled(NAVU_LOG_DEBUG)) {
             logMessage(NAVU_LOG_DEBUG, "PluginZerstoert, loesche Service \"",
-                       detail::serviceTypeName(entry->second->getType()), "\" aus Bibliothek: ", plugin->getName());
+                       rules::serviceTypeName(entry->second->getType()), "\" aus Bibliothek: ", plugin->getName());
         }
         records->serviceMap.erase(entry);
         ++serviceMapChanges;

@@ -1,9 +1,9 @@
-#include "plugin2/detail/ServiceTypeName.h"
+#include "plugin2/rules/ServiceTypeName.h"
 
 namespace navu::plugin2 {
 
 std::ostream& iface::operator<<(std::ostream& stream, const PluginServiceType& type) {
-    return stream << detail::serviceTypeName(type);
+    return stream << rules::serviceTypeName(type);
 }
 
 }  // namespace navu::plugin2

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "plugin2/RegexPluginServiceDescription.h"
-#include "plugin2/detail/CompetencePattern.h"
 #include "plugin2/detail/FunctionSymbol.h"
 #include "plugin2/detail/FunctionTrace.h"
 #include "plugin2/detail/LibraryLock.h"
 #include "plugin2/detail/LibraryLog.h"
 #include "plugin2/detail/ServiceAnchor.h"
-#include "plugin2/detail/VersionCheck.h"
 #include "plugin2/iface/PluginEntryPoints.h"
+#include "plugin2/rules/CompetencePattern.h"
+#include "plugin2/rules/VersionCheck.h"
 #include "toolkit/NavuPluginInitException.h"
 #include "toolkit/PathFunctions.h"
 #include "toolkit/SharedLib.h"
@@ -213,7 +213,7 @@ bool PluginV2::addRegexPluginServiceDescription(iface::PluginServiceType type, c
     }
     // Compiling such a pattern could exhaust the stack; the plugin's other
     // services still register.
-    const std::string refusal = detail::whyPatternIsRefused(regex);
+    const std::string refusal = rules::whyPatternIsRefused(regex);
     if (!refusal.empty()) {
         logMessage(NAVU_LOG_ERROR, "navu::plugin2::PluginV2::addRegexPluginServiceDescription",
                    "  Dienstbeschreibung des Plugins ", name, " abgelehnt, ", refusal);
@@ -299,7 +299,7 @@ void PluginV2::initialize(SharedLib& lib) {
 
 navu_fehlercode PluginV2::checkVersion() const {
     static const std::string operationName = "navu::plugin2::PluginV2::checkVersion";
-    const detail::VersionCheck check = detail::checkPluginVersions(productVersion, minCoreVersion);
+    const rules::VersionCheck check = rules::checkPluginVersions(productVersion, minCoreVersion);
     if (check.passed()) {
         return NAVU_OK;
     }

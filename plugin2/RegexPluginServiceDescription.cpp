@@ -8,10 +8,10 @@
 #include <boost/xpressive/xpressive_dynamic.hpp>
 
 #include "plugin2/PluginV2.h"
-#include "plugin2/detail/CompetencePattern.h"
 #include "plugin2/detail/DescriptionPrefix.h"
 #include "plugin2/detail/FunctionTrace.h"
 #include "plugin2/detail/LowerCaseTable.h"
+#include "plugin2/rules/CompetencePattern.h"
 
 namespace navu::plugin2 {
 
@@ -92,20 +92,20 @@ bool beginsWith(const std::string& key, const std::string& prefix, const std::ct
 }
 
 // The engine's answer within the bounds of a competence check.
-[[gnu::noinline]] bool engineFindsCompetent(const detail::CompetencePattern& compiled, const std::string& key,
+[[gnu::noinline]] bool engineFindsCompetent(const rules::CompetencePattern& compiled, const std::string& key,
                                             const std::string& pattern, const PluginV2* plugin) {
     if (compiled.wasAbandoned()) {
         return false;
     }
     switch (compiled.check(key)) {
-        case detail::CompetenceOutcome::competent:
+        case rules::CompetenceOutcome::competent:
             return true;
-        case detail::CompetenceOutcome::notCompetent:
+        case rules::CompetenceOutcome::notCompetent:
             return false;
-        case detail::CompetenceOutcome::keyRefused:
-            detail::acceptsServiceKey(key);
+        case rules::CompetenceOutcome::keyRefused:
+            rules::acceptsServiceKey(key);
             return false;
-        case detail::CompetenceOutcome::abandoned:
+        case rules::CompetenceOutcome::abandoned:
             break;
     }
     return reportAbandoned(pattern, plugin);
@@ -118,7 +118,7 @@ struct RegexPluginServiceDescription::SharedPattern {
     SharedPattern() {}
 
     std::once_flag compiledOnDemand;
-    std::optional<const detail::CompetencePattern> pattern;
+    std::optional<const rules::CompetencePattern> pattern;
 };
 
 RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServiceType type,
@@ -137,7 +137,7 @@ RegexPluginServiceDescription::RegexPluginServiceDescription(iface::PluginServic
     prefixDecides = prefixDecidesAlone(regex, literalPrefix.size());
     if (!prefixDecides) {
         compiledRegex->pattern.emplace(regex, patternLocale);
-    } else if (const std::string refusal = detail::whyPatternIsRefused(regex); !refusal.empty()) {
+    } else if (const std::string refusal = rules::whyPatternIsRefused(regex); !refusal.empty()) {
         // Refused as compiling it would be, whether it is ever compiled or not.
         throw xpressive::regex_error(xpressive::regex_constants::error_complexity, refusal.c_str());
     }
@@ -184,14 +184,15 @@ bool RegexPluginServiceDescription::checkCompetence(const std::string& key) cons
     }
     // ".*" matches any rest of a key, so the engine could only agree.
     if (prefixDecides) {
-        return detail::acceptsServiceKey(key);
+        return rules::acceptsServiceKey(key);
     }
     return engineFindsCompetent(*compiledRegex->pattern, key, regex, plugin);
 }
 
 namespace detail {
 
-const CompetencePattern* DescriptionPrefix::patternBeyondPrefix(const RegexPluginServiceDescription& description) {
+const rules::CompetencePattern* DescriptionPrefix::patternBeyondPrefix(
+    const RegexPluginServiceDescription& description) {
     return description.prefixDecides ? nullptr : &*description.compiledRegex->pattern;
 }
 

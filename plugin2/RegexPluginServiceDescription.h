@@ -14,7 +14,6 @@ namespace navu::plugin2 {
 class PluginV2;
 
 namespace detail {
-class CompetencePattern;
 struct DescriptionPrefix;
 }  // namespace detail
 
@@ -39,10 +38,10 @@ public:
     void setPlugin(PluginV2* plugin);
 
     // True when the pattern matches the whole of `key`, letters in any case.
-    // A key that can be no service key (detail::acceptsServiceKey) is not
+    // A key that can be no service key (rules::acceptsServiceKey) is not
     // competent, and refused with a message once it begins as the pattern
     // does. A check that exceeds the bounds of
-    // detail::CompetencePattern (per check, and per run of checks of one
+    // rules::CompetencePattern (per check, and per run of checks of one
     // pattern) answers false and logs once; from then on every check of this
     // description answers false, also for keys the pattern matches.
     bool checkCompetence(const std::string& key) const;

@@ -2,7 +2,7 @@
 
 #include "plugin2/RegexPluginServiceDescription.h"
 #include "plugin2/detail/DescriptionPrefix.h"
-#include "plugin2/detail/DuplicateServiceKey.h"
+#include "plugin2/rules/DuplicateServiceKey.h"
 
 namespace navu::plugin2::detail {
 
@@ -10,7 +10,7 @@ namespace {
 
 // The map-key beginning of the descriptions of `type`.
 std::string mapKeyPrefix(iface::PluginServiceType type) {
-    return serviceMapKey(type, "");
+    return rules::serviceMapKey(type, "");
 }
 
 }  // namespace
@@ -49,8 +49,8 @@ const CandidateIndex::List& CandidateIndex::listOf(ServiceMap& serviceMap, iface
                 offset = previous.prefixOffset;
             }
         }
-        const CompetencePattern* pattern = DescriptionPrefix::patternBeyondPrefix(*description);
-        list.checkMemory.push_back(pattern != nullptr ? checkMemoryOf(*pattern) : CheckMemory{});
+        const rules::CompetencePattern* pattern = DescriptionPrefix::patternBeyondPrefix(*description);
+        list.checkMemory.push_back(pattern != nullptr ? rules::checkMemoryOf(*pattern) : rules::CheckMemory{});
         list.candidates.push_back(
             List::Listed{{it, description}, pattern, &folding, offset, static_cast<std::uint32_t>(prefix.size())});
     }

@@ -8,10 +8,10 @@
 
 #include <boost/xpressive/xpressive_dynamic.hpp>
 
-#include "plugin2/detail/CompetencePattern.h"
 #include "plugin2/detail/LowerCaseTable.h"
 #include "plugin2/detail/ServiceMap.h"
 #include "plugin2/iface/PluginServiceType.h"
+#include "plugin2/rules/CompetencePattern.h"
 
 namespace navu::plugin2::detail {
 
@@ -33,7 +33,9 @@ public:
 
         // The pattern a key that mayBeCompetent passed must still match; null
         // when the candidate's prefix decides.
-        const CompetencePattern* patternBeyondPrefix(std::size_t index) const { return candidates[index].pattern; }
+        const rules::CompetencePattern* patternBeyondPrefix(std::size_t index) const {
+            return candidates[index].pattern;
+        }
 
         // Asks for the memory that the check of candidate `index` beyond its
         // prefix reads first, so that it arrives while another check runs.
@@ -79,7 +81,7 @@ public:
 
         struct Listed {
             Candidate candidate;
-            const CompetencePattern* pattern;
+            const rules::CompetencePattern* pattern;
             // How the candidate's pattern folds letters.
             const LowerCaseTable* folding;
             std::uint32_t prefixOffset;
@@ -89,7 +91,7 @@ public:
         std::vector<Listed> candidates;
         // Beside each candidate, read only for those whose prefix a key begins
         // with; nothing for a candidate whose prefix decides.
-        std::vector<CheckMemory> checkMemory;
+        std::vector<rules::CheckMemory> checkMemory;
         // Every candidate's literal prefix, folded, one after the other; once
         // for neighbours with the same prefix and folding.
         std::string foldedPrefixes;

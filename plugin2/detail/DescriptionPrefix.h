@@ -6,9 +6,11 @@
 #include "plugin2/RegexPluginServiceDescription.h"
 #include "plugin2/detail/LowerCaseTable.h"
 
-namespace navu::plugin2::detail {
-
+namespace navu::plugin2::rules {
 class CompetencePattern;
+}  // namespace navu::plugin2::rules
+
+namespace navu::plugin2::detail {
 
 // What the literal-prefix rule of a description's competence check reads, for
 // a search that applies the rule to many candidates held together.
@@ -22,7 +24,7 @@ struct DescriptionPrefix {
     }
     // The pattern a key that begins with the literal prefix must still match
     // in a competence check; null when the prefix decides.
-    static const CompetencePattern* patternBeyondPrefix(const RegexPluginServiceDescription& description);
+    static const rules::CompetencePattern* patternBeyondPrefix(const RegexPluginServiceDescription& description);
     // Logs what checkCompetence logs when a check of the description's
     // pattern exceeded its bounds.
     static void reportAbandoned(const RegexPluginServiceDescription& description);

@@ -8,7 +8,9 @@
 # A file may include headers of its own layer and of the layers to its left,
 # never of a layer to its right. The interface catalogue is header-only. A
 # detail/ folder holds a library's private headers, which are not installed,
-# so no installed header includes one. The example plugins are built against
+# so no installed header includes one, and the tool, which sees the library
+# from outside, includes none: the rules it shares with the library are in
+# plugin2/rules/, which is not installed either. The example plugins are built against
 # the installed package as well, so they include installed headers only.
 # Usage: check-include-direction.sh <source-dir>
 set -euo pipefail
@@ -58,8 +60,12 @@ while IFS= read -r file; do
     continue
   fi
   while IFS= read -r included; do
-    if is_installed_header "$file" && [[ $included == */detail/* ]]; then
-      echo "$file includes the private header $included" >&2
+    if is_installed_header "$file" && [[ $included == */detail/* || $included == plugin2/rules/* ]]; then
+      echo "$file includes the header $included, which is not installed" >&2
+      status=1
+    fi
+    if [[ $file == tools/* && $included == */detail/* && $included != tools/* ]]; then
+      echo "$file includes the library's private header $included" >&2
       status=1
     fi
     includedLayer=$(layer_of "$included")

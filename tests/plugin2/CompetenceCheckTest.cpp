@@ -14,18 +14,18 @@
 #include <boost/xpressive/xpressive_dynamic.hpp>
 
 #include "plugin2/RegexPluginServiceDescription.h"
-#include "plugin2/detail/CompetencePattern.h"
+#include "plugin2/rules/CompetencePattern.h"
 #include "tests/plugin2/TestablePluginV2.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PluginTree.h"
 #include "tests/support/SmallStackThread.h"
 
 using navu::plugin2::RegexPluginServiceDescription;
-using navu::plugin2::detail::competenceCheckStackReserve;
-using navu::plugin2::detail::CompetenceOutcome;
-using navu::plugin2::detail::CompetencePattern;
-using navu::plugin2::detail::costlyPatternChecks;
-using navu::plugin2::detail::maxServiceKeyLength;
+using navu::plugin2::rules::competenceCheckStackReserve;
+using navu::plugin2::rules::CompetenceOutcome;
+using navu::plugin2::rules::CompetencePattern;
+using navu::plugin2::rules::costlyPatternChecks;
+using navu::plugin2::rules::maxServiceKeyLength;
 using navutest::LogCapture;
 using navutest::LogLine;
 using ::testing::ElementsAre;
@@ -312,7 +312,7 @@ TEST(CompetencePattern, RefusesPatternsTooLongOrNestedTooDeepBeforeCompiling) {
         {std::string(40, ')') + nestedGroups(33, "a"), tooDeep},
     };
     for (const auto& refused : cases) {
-        EXPECT_EQ(navu::plugin2::detail::whyPatternIsRefused(refused.pattern), refused.refusal) << refused.pattern;
+        EXPECT_EQ(navu::plugin2::rules::whyPatternIsRefused(refused.pattern), refused.refusal) << refused.pattern;
         if (refused.refusal.empty()) {
             EXPECT_NO_THROW(CompetencePattern{refused.pattern}) << refused.pattern;
         } else {

@@ -7,7 +7,7 @@
 
 #include "plugin2/InventoryEntry.h"
 #include "plugin2/RegexPluginServiceDescription.h"
-#include "plugin2/detail/ServiceTypeName.h"
+#include "plugin2/rules/ServiceTypeName.h"
 #include "tests/plugin2/HostFixtures.h"
 #include "util/DataStringParser.h"
 
@@ -26,7 +26,7 @@ TEST(ExampleInventory, ReaderGivesBackEveryDescriptionOfTheExamplePlugins) {
     for (const navu::plugin2::PluginV2* plugin : observer.instantiated) {
         for (const navu::plugin2::RegexPluginServiceDescription* description :
              plugin->getRegexPluginServiceDescriptions()) {
-            held.push_back({plugin->getName(), navu::plugin2::detail::serviceTypeName(description->getType()),
+            held.push_back({plugin->getName(), navu::plugin2::rules::serviceTypeName(description->getType()),
                             description->getRegex(),
                             navu::navuutil::common::parseDataString(description->getSystemCheckInfo())});
         }

@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "plugin2/detail/DuplicateServiceKey.h"
-#include "plugin2/detail/PluginFileNames.h"
-#include "plugin2/detail/RegistrationFilters.h"
-#include "plugin2/detail/ServiceTypeName.h"
-#include "plugin2/detail/VersionCheck.h"
+#include "plugin2/rules/DuplicateServiceKey.h"
+#include "plugin2/rules/PluginFileNames.h"
+#include "plugin2/rules/RegistrationFilters.h"
+#include "plugin2/rules/ServiceTypeName.h"
+#include "plugin2/rules/VersionCheck.h"
 #include "util/StringConversions.h"
 
 namespace {
 
-namespace detail = navu::plugin2::detail;
+namespace rules = navu::plugin2::rules;
 namespace iface = navu::plugin2::iface;
-using detail::PluginFileKind;
+using rules::PluginFileKind;
 
 TEST(PluginRules, FileNamesMakePluginsByTheirLowerCasedNameAlone) {
     struct Case {
@@ -34,8 +34,8 @@ TEST(PluginRules, FileNamesMakePluginsByTheirLowerCasedNameAlone) {
         {"mycheck\x1d.dll", PluginFileKind::none, false},
     };
     for (const Case& testCase : cases) {
-        EXPECT_EQ(detail::pluginFileKind(testCase.name), testCase.kind) << testCase.name;
-        EXPECT_EQ(detail::staysLoadedAfterRegistration(testCase.name), testCase.staysLoaded) << testCase.name;
+        EXPECT_EQ(rules::pluginFileKind(testCase.name), testCase.kind) << testCase.name;
+        EXPECT_EQ(rules::staysLoadedAfterRegistration(testCase.name), testCase.staysLoaded) << testCase.name;
     }
 }
 
@@ -53,7 +53,7 @@ TEST(PluginRules, AKeysFiltersGoFromTheWholeKeyToEverything) {
         {"_B_", {"_B_", "_", "", ""}},
     };
     for (const Case& testCase : cases) {
-        EXPECT_EQ(detail::registrationFilters(testCase.key), testCase.filters) << testCase.key;
+        EXPECT_EQ(rules::registrationFilters(testCase.key), testCase.filters) << testCase.key;
     }
 }
 
@@ -69,7 +69,7 @@ TEST(PluginRules, AFilterSelectsTheEntriesWhoseLowerCasedNameContainsIt) {
         {"ESt_2025", "checkust.dll", false}, {"check", "commondata.dll", false},
     };
     for (const Case& testCase : cases) {
-        EXPECT_EQ(detail::filterSelects(navu::util::toLower(testCase.filter), testCase.fileName), testCase.selected)
+        EXPECT_EQ(rules::filterSelects(navu::util::toLower(testCase.filter), testCase.fileName), testCase.selected)
             << testCase.filter << " / " << testCase.fileName;
     }
 }
@@ -78,23 +78,23 @@ TEST(PluginRules, OfTwoDescriptionsUnderOneKeyTheHigherProductVersionWinsAndOnEq
     struct Case {
         const char* recorded;
         const char* candidate;
-        detail::DuplicateKeyOutcome outcome;
+        rules::DuplicateKeyOutcome outcome;
     };
     const Case cases[] = {
-        {"23.0.0.0", "23.0.0.1", detail::DuplicateKeyOutcome::newReplacesRecorded},
-        {"23.0.0.1", "23.0.0.0", detail::DuplicateKeyOutcome::recordedIsHigher},
-        {"23.0.0.0", "23, 0, 0, 0", detail::DuplicateKeyOutcome::recordedWasFirst},
-        {"9.9.9.9", "10.0.0.0", detail::DuplicateKeyOutcome::newReplacesRecorded},
+        {"23.0.0.0", "23.0.0.1", rules::DuplicateKeyOutcome::newReplacesRecorded},
+        {"23.0.0.1", "23.0.0.0", rules::DuplicateKeyOutcome::recordedIsHigher},
+        {"23.0.0.0", "23, 0, 0, 0", rules::DuplicateKeyOutcome::recordedWasFirst},
+        {"9.9.9.9", "10.0.0.0", rules::DuplicateKeyOutcome::newReplacesRecorded},
         // Validity plays no part: "1.2.3" compares as 1.2.3.0.
-        {"1.2.3.0", "1.2.3", detail::DuplicateKeyOutcome::recordedWasFirst},
-        {"", "", detail::DuplicateKeyOutcome::recordedWasFirst},
+        {"1.2.3.0", "1.2.3", rules::DuplicateKeyOutcome::recordedWasFirst},
+        {"", "", rules::DuplicateKeyOutcome::recordedWasFirst},
     };
     for (const Case& testCase : cases) {
-        EXPECT_EQ(detail::settleDuplicateKey(testCase.recorded, testCase.candidate), testCase.outcome)
+        EXPECT_EQ(rules::settleDuplicateKey(testCase.recorded, testCase.candidate), testCase.outcome)
             << testCase.recorded << " / " << testCase.candidate;
     }
-    EXPECT_EQ(detail::serviceMapKey(iface::FEHLERTEXT_SERVICE, "ESt_.*"), "FEHLERTEXT_SERVICE:ESt_.*");
-    EXPECT_EQ(detail::serviceMapKey(static_cast<iface::PluginServiceType>(6), "x"), "UNBEKANNT:x");
+    EXPECT_EQ(rules::serviceMapKey(iface::FEHLERTEXT_SERVICE, "ESt_.*"), "FEHLERTEXT_SERVICE:ESt_.*");
+    EXPECT_EQ(rules::serviceMapKey(static_cast<iface::PluginServiceType>(6), "x"), "UNBEKANNT:x");
 }
 
 TEST(PluginRules, VersionCheckNeedsTwoValidVersionsThatFitBothWays) {
@@ -113,8 +113,7 @@ TEST(PluginRules, VersionCheckNeedsTwoValidVersionsThatFitBothWays) {
         {"0.0.0.0", "1.0.0.0", false, false, false, true},
     };
     for (const Case& testCase : cases) {
-        const detail::VersionCheck check =
-            detail::checkPluginVersions(testCase.productVersion, testCase.minCoreVersion);
+        const rules::VersionCheck check = rules::checkPluginVersions(testCase.productVersion, testCase.minCoreVersion);
         EXPECT_EQ(check.pluginVersionInvalid, testCase.pluginInvalid) << testCase.productVersion;
         EXPECT_EQ(check.requiredCoreVersionInvalid, testCase.coreInvalid) << testCase.minCoreVersion;
         EXPECT_EQ(check.coreTooOld, testCase.coreTooOld) << testCase.minCoreVersion;
@@ -122,7 +121,7 @@ TEST(PluginRules, VersionCheckNeedsTwoValidVersionsThatFitBothWays) {
         EXPECT_EQ(check.passed(),
                   !testCase.pluginInvalid && !testCase.coreInvalid && !testCase.coreTooOld && !testCase.pluginTooOld);
     }
-    const detail::VersionCheck check = detail::checkPluginVersions("1.0.0.0", "1.0.0.0");
+    const rules::VersionCheck check = rules::checkPluginVersions("1.0.0.0", "1.0.0.0");
     EXPECT_EQ(check.coreVersion.toString(), "23, 2, 12, 0");
     EXPECT_EQ(check.minPluginVersion.toString(), "22, 0, 0, 0");
 }
@@ -148,14 +147,14 @@ TEST(PluginRules, EveryServiceTypeOfTheTableHasItsPrintedNameBothWays) {
     std::size_t named = 0;
     for (const Case& testCase : cases) {
         const auto type = static_cast<iface::PluginServiceType>(testCase.value);
-        EXPECT_STREQ(detail::serviceTypeName(type), testCase.printed) << testCase.value;
+        EXPECT_STREQ(rules::serviceTypeName(type), testCase.printed) << testCase.value;
         std::ostringstream printed;
         printed << type;
         EXPECT_EQ(printed.str(), testCase.printed) << testCase.value;
         const bool names = std::string(testCase.printed) != "UNBEKANNT";
-        EXPECT_EQ(detail::namesServiceType(testCase.value), names) << testCase.value;
+        EXPECT_EQ(rules::namesServiceType(testCase.value), names) << testCase.value;
         iface::PluginServiceType found{};
-        EXPECT_EQ(detail::serviceTypeOfName(testCase.printed, found), names) << testCase.printed;
+        EXPECT_EQ(rules::serviceTypeOfName(testCase.printed, found), names) << testCase.printed;
         if (names) {
             EXPECT_EQ(static_cast<int>(found), testCase.value);
             ++named;

@@ -10,7 +10,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "plugin2/detail/PluginFileNames.h"
+#include "plugin2/rules/PluginFileNames.h"
 #include "toolkit/DirReader.h"
 #include "toolkit/DirectoryIdentity.h"
 #include "toolkit/PathFunctions.h"
@@ -103,9 +103,9 @@ CheckedFiles checkOneFile(const std::string& path) {
     const std::string fullPath = navu::tools::getAbsolutePath(path);
     const std::string name = navu::tools::getOnlyFileNameOfFullFileName(fullPath);
     CheckedFiles checked{std::filesystem::path(fullPath).parent_path().string(), {}, checkFileName(name, name), false};
-    const navu::plugin2::detail::PluginFileKind kind = navu::plugin2::detail::pluginFileKind(name);
-    if (kind == navu::plugin2::detail::PluginFileKind::commonData ||
-        kind == navu::plugin2::detail::PluginFileKind::ordinary) {
+    const navu::plugin2::rules::PluginFileKind kind = navu::plugin2::rules::pluginFileKind(name);
+    if (kind == navu::plugin2::rules::PluginFileKind::commonData ||
+        kind == navu::plugin2::rules::PluginFileKind::ordinary) {
         checked.plugins.push_back(PluginFile{name, fullPath});
     } else if (checked.nameFindings.empty()) {
         checked.nameFindings.push_back(Finding{Finding::Severity::error, name, DoctorCheck::name,

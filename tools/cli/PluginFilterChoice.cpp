@@ -2,8 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "plugin2/detail/PluginFileNames.h"
-#include "plugin2/detail/RegistrationFilters.h"
+#include "plugin2/rules/PluginFileNames.h"
+#include "plugin2/rules/RegistrationFilters.h"
 #include "toolkit/PathFunctions.h"
 #include "tools/probe/ToolError.h"
 #include "util/StringConversions.h"
@@ -65,10 +65,9 @@ bool PluginFilterChoice::registers(const PluginFile& file) const {
     if (filterName == "all") {
         return true;
     }
-    static const std::string startFilter = navu::util::toLower(navu::plugin2::detail::commonDataName());
-    return navu::plugin2::detail::filterSelects(startFilter,
-                                                navu::util::toLower(
-                                                    navu::tools::getOnlyFileNameOfFullFileName(file.path)));
+    static const std::string startFilter = navu::util::toLower(navu::plugin2::rules::commonDataName());
+    return navu::plugin2::rules::filterSelects(startFilter, navu::util::toLower(
+                                                                navu::tools::getOnlyFileNameOfFullFileName(file.path)));
 }
 
 bool PluginFilterChoice::reports(const FileOutcome& outcome) const {

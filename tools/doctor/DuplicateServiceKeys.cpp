@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "plugin2/detail/CompetencePattern.h"
-#include "plugin2/detail/DuplicateServiceKey.h"
+#include "plugin2/rules/CompetencePattern.h"
+#include "plugin2/rules/DuplicateServiceKey.h"
 #include "toolkit/PathFunctions.h"
 #include "tools/doctor/PluginProbe.h"
 #include "tools/probe/ServiceResolution.h"
@@ -12,7 +12,7 @@
 
 namespace navu::cli {
 
-namespace detail = navu::plugin2::detail;
+namespace rules = navu::plugin2::rules;
 
 namespace {
 
@@ -34,14 +34,14 @@ std::vector<std::string> requestKeys(const DuplicateServiceKey& duplicate) {
         add(*sampled);
     }
     try {
-        const detail::CompetencePattern pattern(duplicate.pattern);
+        const rules::CompetencePattern pattern(duplicate.pattern);
         for (const DuplicateServiceKey::Announcer& announcer : duplicate.announcers) {
             const std::string name = navu::tools::getOnlyFileNameOfFullFileName(announcer.file);
             static const std::size_t prefix = std::string("check").size();
             static const std::size_t suffix = std::string(".dll").size();
             if (name.size() > prefix + suffix) {
                 const std::string stem = name.substr(prefix, name.size() - prefix - suffix);
-                if (pattern.check(stem) == detail::CompetenceOutcome::competent) {
+                if (pattern.check(stem) == rules::CompetenceOutcome::competent) {
                     add(stem);
                 }
             }
@@ -70,8 +70,8 @@ std::vector<DuplicateServiceKey> findDuplicateServiceKeys(const std::vector<Plug
     for (const PluginDiagnosis& plugin : plugins) {
         for (const AnnouncedService& service : plugin.recordedServices()) {
             const std::string key =
-                detail::serviceMapKey(static_cast<navu::plugin2::iface::PluginServiceType>(service.type),
-                                      service.pattern);
+                rules::serviceMapKey(static_cast<navu::plugin2::iface::PluginServiceType>(service.type),
+                                     service.pattern);
             DuplicateServiceKey& entry = keys[key];
             entry.announcers.push_back({plugin.file().file, plugin.file().path, plugin.facts().productVersion});
             if (entry.announcers.size() == 1) {
@@ -81,9 +81,9 @@ std::vector<DuplicateServiceKey> findDuplicateServiceKeys(const std::vector<Plug
                 order.push_back(key);
                 continue;
             }
-            if (detail::settleDuplicateKey(entry.announcers[entry.winner].productVersion,
-                                           plugin.facts().productVersion) ==
-                detail::DuplicateKeyOutcome::newReplacesRecorded) {
+            if (rules::settleDuplicateKey(entry.announcers[entry.winner].productVersion,
+                                          plugin.facts().productVersion) ==
+                rules::DuplicateKeyOutcome::newReplacesRecorded) {
                 entry.winner = entry.announcers.size() - 1;
             }
         }
@@ -97,9 +97,9 @@ std::vector<DuplicateServiceKey> findDuplicateServiceKeys(const std::vector<Plug
         // Of equal versions the later announcement never replaces the winner.
         bool equalToWinner = false;
         for (std::size_t index = 0; index < entry.announcers.size(); ++index) {
-            if (index != entry.winner && detail::settleDuplicateKey(entry.announcers[entry.winner].productVersion,
-                                                                    entry.announcers[index].productVersion) ==
-                                             detail::DuplicateKeyOutcome::recordedWasFirst) {
+            if (index != entry.winner && rules::settleDuplicateKey(entry.announcers[entry.winner].productVersion,
+                                                                   entry.announcers[index].productVersion) ==
+                                             rules::DuplicateKeyOutcome::recordedWasFirst) {
                 equalToWinner = true;
             }
         }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "plugin2/detail/PluginFileNames.h"
+#include "plugin2/rules/PluginFileNames.h"
 #include "tools/doctor/NameDistance.h"
 #include "util/StringConversions.h"
 
@@ -10,8 +10,8 @@ namespace navu::cli {
 
 namespace {
 
-using navu::plugin2::detail::PluginFileKind;
-using navu::plugin2::detail::pluginFileKind;
+using navu::plugin2::rules::PluginFileKind;
+using navu::plugin2::rules::pluginFileKind;
 
 const std::string kPrefix = "check";
 const std::string kSuffix = ".dll";
@@ -105,7 +105,7 @@ std::vector<Finding> checkFileName(const std::string& name, const std::string& r
         const std::string meant = stem + kSuffix;
         if (pluginFileKind(meant) == PluginFileKind::commonData) {
             return {error(relativePath, "the common-data plugin must be named \"commonData.dll\"",
-                          navu::plugin2::detail::commonDataFileName())};
+                          navu::plugin2::rules::commonDataFileName())};
         }
         if (isPluginName(meant)) {
             return {error(relativePath,
@@ -117,7 +117,7 @@ std::vector<Finding> checkFileName(const std::string& name, const std::string& r
     if (extension != kSuffix) {
         return {};
     }
-    const std::string commonData = closestName(name, {navu::plugin2::detail::commonDataFileName()}, kLargestTypo);
+    const std::string commonData = closestName(name, {navu::plugin2::rules::commonDataFileName()}, kLargestTypo);
     if (!commonData.empty()) {
         return {error(relativePath, "the common-data plugin must be named \"commonData.dll\"", commonData)};
     }

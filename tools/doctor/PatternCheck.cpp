@@ -6,7 +6,7 @@
 #include <limits>
 #include <set>
 
-#include "plugin2/detail/CompetencePattern.h"
+#include "plugin2/rules/CompetencePattern.h"
 #include "tools/doctor/PluginProbe.h"
 
 namespace navu::cli {
@@ -193,17 +193,17 @@ std::size_t shortestAcceptedKey(const std::string& pattern) {
 
 bool acceptsOnlyRefusedKeys(const std::string& pattern) {
     try {
-        const navu::plugin2::detail::CompetencePattern compiled(pattern);
+        const navu::plugin2::rules::CompetencePattern compiled(pattern);
     } catch (const std::exception&) {
         return false;
     }
-    return shortestAcceptedKey(pattern) > navu::plugin2::detail::maxServiceKeyLength &&
+    return shortestAcceptedKey(pattern) > navu::plugin2::rules::maxServiceKeyLength &&
            !keyAcceptedBy(pattern).has_value();
 }
 
 std::optional<std::string> keyThatExhaustsTheCheck(const std::string& pattern) {
     try {
-        const navu::plugin2::detail::CompetencePattern compiled(pattern);
+        const navu::plugin2::rules::CompetencePattern compiled(pattern);
         const std::string literal = literalBeginning(pattern);
         std::set<char> fillers = {'a', 'x', '1', '_', '-'};
         for (const char character : sampleKey(pattern)) {
@@ -211,7 +211,7 @@ std::optional<std::string> keyThatExhaustsTheCheck(const std::string& pattern) {
         }
         for (const char filler : fillers) {
             const std::string key = literal + std::string(kRunLength, filler) + kRefusedEnd;
-            if (compiled.check(key) == navu::plugin2::detail::CompetenceOutcome::abandoned) {
+            if (compiled.check(key) == navu::plugin2::rules::CompetenceOutcome::abandoned) {
                 return key;
             }
         }

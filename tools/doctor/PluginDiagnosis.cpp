@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "plugin2/detail/CompetencePattern.h"
-#include "plugin2/detail/PluginFileNames.h"
-#include "plugin2/detail/ServiceTypeName.h"
-#include "plugin2/detail/VersionCheck.h"
 #include "plugin2/iface/PluginEntryPoints.h"
+#include "plugin2/rules/CompetencePattern.h"
+#include "plugin2/rules/PluginFileNames.h"
+#include "plugin2/rules/ServiceTypeName.h"
+#include "plugin2/rules/VersionCheck.h"
 #include "toolkit/PathFunctions.h"
 #include "tools/doctor/PatternCheck.h"
 #include "tools/doctor/PluginProbe.h"
@@ -142,8 +142,8 @@ void PluginDiagnosis::checkVersions() {
             "never calls setVersion: the library refuses a plugin without versions");
     } else {
         static const char* const validRule = "a version needs four numbers";
-        const navu::plugin2::detail::VersionCheck check =
-            navu::plugin2::detail::checkPluginVersions(probeFacts.productVersion, probeFacts.minCoreVersion);
+        const navu::plugin2::rules::VersionCheck check =
+            navu::plugin2::rules::checkPluginVersions(probeFacts.productVersion, probeFacts.minCoreVersion);
         if (check.pluginVersionInvalid) {
             add(Finding::Severity::error, DoctorCheck::version,
                 "product version " + inQuotes(probeFacts.productVersion) + " is not valid: " + validRule);
@@ -195,9 +195,9 @@ void PluginDiagnosis::checkServices() {
                     std::to_string(shortestAcceptedKey(service.pattern)) +
                     " characters, but the library refuses "
                     "every key longer than " +
-                    std::to_string(navu::plugin2::detail::maxServiceKeyLength) + ": it never creates this service");
+                    std::to_string(navu::plugin2::rules::maxServiceKeyLength) + ": it never creates this service");
         }
-        if (!navu::plugin2::detail::namesServiceType(service.type)) {
+        if (!navu::plugin2::rules::namesServiceType(service.type)) {
             add(Finding::Severity::error, DoctorCheck::serviceType,
                 "announces a service of type " + std::to_string(service.type) + " " + inQuotes(service.pattern) +
                     ", which names no service type: the library records it but never creates it");
@@ -264,8 +264,8 @@ void PluginDiagnosis::checkLifecycleFunctions() {
 
 void PluginDiagnosis::checkNameAndUnloading() {
     const std::string name = navu::tools::getOnlyFileNameOfFullFileName(pluginFile.path);
-    if (navu::plugin2::detail::pluginFileKind(name) == navu::plugin2::detail::PluginFileKind::commonData &&
-        !navu::plugin2::detail::staysLoadedAfterRegistration(name)) {
+    if (navu::plugin2::rules::pluginFileKind(name) == navu::plugin2::rules::PluginFileKind::commonData &&
+        !navu::plugin2::rules::staysLoadedAfterRegistration(name)) {
         add(Finding::Severity::warning, DoctorCheck::commonDataName,
             "is taken as the common-data plugin, but its library is unloaded after registration: only the exact "
             "name \"commonData.dll\" stays loaded");

@@ -4,7 +4,7 @@
 #include <set>
 #include <system_error>
 
-#include "plugin2/detail/PluginFileNames.h"
+#include "plugin2/rules/PluginFileNames.h"
 #include "toolkit/DirReader.h"
 #include "toolkit/PathFunctions.h"
 
@@ -61,7 +61,7 @@ std::vector<Finding> checkSkippedEntries(const std::string& directory, const nav
         const bool link = fs::is_symlink(fs::symlink_status(path, linkError));
         const fs::file_status target = fs::status(path, targetError);
         const bool pluginName =
-            navu::plugin2::detail::pluginFileKind(name) != navu::plugin2::detail::PluginFileKind::none;
+            navu::plugin2::rules::pluginFileKind(name) != navu::plugin2::rules::PluginFileKind::none;
         std::string what;
         if (link && target.type() == fs::file_type::not_found) {
             what = "a symbolic link to something that does not exist";

@@ -10,8 +10,8 @@
 #include "plugin2/PluginManager.h"
 #include "plugin2/PluginV2.h"
 #include "plugin2/RegexPluginServiceDescription.h"
-#include "plugin2/detail/CompetencePattern.h"
-#include "plugin2/detail/RegistrationFilters.h"
+#include "plugin2/rules/CompetencePattern.h"
+#include "plugin2/rules/RegistrationFilters.h"
 #include "toolkit/PathFunctions.h"
 #include "toolkit/SharedLib.h"
 #include "tools/probe/FileOutcome.h"
@@ -80,7 +80,7 @@ std::vector<std::string> triedBy(const std::string& filter, const std::vector<Pl
     const std::string lowerFilter = navu::util::toLower(filter);
     for (const PluginFile& file : files) {
         const std::string lowerName = navu::util::toLower(navu::tools::getOnlyFileNameOfFullFileName(file.path));
-        if (navu::plugin2::detail::filterSelects(lowerFilter, lowerName) && !watch.wasRegistered(file.path) &&
+        if (navu::plugin2::rules::filterSelects(lowerFilter, lowerName) && !watch.wasRegistered(file.path) &&
             failedBefore.count(file.path) == 0) {
             tried.push_back(file.path);
         }
@@ -125,8 +125,8 @@ const RegexPluginServiceDescription* servingDescription(const PluginV2& plugin,
 // factory does before it runs any pass; asked without the message the
 // factory logs when it refuses the key itself.
 bool refusedAsServiceKey(const std::string& key) {
-    static const navu::plugin2::detail::CompetencePattern anyKey(".*");
-    return anyKey.check(key) == navu::plugin2::detail::CompetenceOutcome::keyRefused;
+    static const navu::plugin2::rules::CompetencePattern anyKey(".*");
+    return anyKey.check(key) == navu::plugin2::rules::CompetenceOutcome::keyRefused;
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ Resolution resolveService(const std::string& directory, const std::vector<Plugin
     watch.recordInto(nullptr);
     finishPass(resolution.passes.back(), tried, failedBefore, log, passStart);
     resolution.keyRefused = refusedAsServiceKey(key);
-    for (const std::string& filter : navu::plugin2::detail::registrationFilters(key)) {
+    for (const std::string& filter : navu::plugin2::rules::registrationFilters(key)) {
         if (resolution.keyRefused || anyCompetent(watch, choice.type(), key)) {
             break;
         }

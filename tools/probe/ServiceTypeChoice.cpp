@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "plugin2/PluginServiceFactory.h"
-#include "plugin2/detail/ServiceTypeName.h"
+#include "plugin2/rules/ServiceTypeName.h"
 #include "tools/probe/ToolError.h"
 
 namespace navu::cli {
@@ -35,7 +35,7 @@ static_assert(std::size(kTypes) == iface::kServiceTypeCount);
 }  // namespace
 
 std::string serviceTypeName(std::int32_t type) {
-    return navu::plugin2::detail::serviceTypeName(static_cast<iface::PluginServiceType>(type));
+    return navu::plugin2::rules::serviceTypeName(static_cast<iface::PluginServiceType>(type));
 }
 
 std::vector<std::string> ServiceTypeChoice::names() {

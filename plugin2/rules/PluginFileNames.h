@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace navu::plugin2::detail {
+namespace navu::plugin2::rules {
 
 // What the plugin manager's directory walk makes of a file by its name alone.
 // `unlistable`: named like a plugin, but the name holds a data-string
@@ -27,4 +27,4 @@ PluginFileKind pluginFileKind(std::string_view fileName);
 // only for the exact, case-sensitive name "commonData.dll".
 bool staysLoadedAfterRegistration(const std::string& fileName);
 
-}  // namespace navu::plugin2::detail
+}  // namespace navu::plugin2::rules

@@ -4,7 +4,7 @@
 
 #include "util/NavuVersion.h"
 
-namespace navu::plugin2::detail {
+namespace navu::plugin2::rules {
 
 // The version check of a plugin: its product version must be valid and at
 // least the minimum plugin version "22.0.0.0", its required core version
@@ -27,4 +27,4 @@ struct VersionCheck {
 // Checks the two texts a plugin gave to setVersion.
 VersionCheck checkPluginVersions(const std::string& productVersion, const std::string& minCoreVersion);
 
-}  // namespace navu::plugin2::detail
+}  // namespace navu::plugin2::rules

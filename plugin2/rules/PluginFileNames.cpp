@@ -1,11 +1,11 @@
-#include "plugin2/detail/PluginFileNames.h"
+#include "plugin2/rules/PluginFileNames.h"
 
 #include <cctype>
 
 #include "util/DataStringSeparators.h"
 #include "util/StringConversions.h"
 
-namespace navu::plugin2::detail {
+namespace navu::plugin2::rules {
 
 const std::string& commonDataName() {
     static const std::string& name = *new std::string("commonData");
@@ -60,4 +60,4 @@ bool staysLoadedAfterRegistration(const std::string& fileName) {
     return fileName == commonDataFileName();
 }
 
-}  // namespace navu::plugin2::detail
+}  // namespace navu::plugin2::rules

@@ -1,11 +1,11 @@
-#include "plugin2/detail/DuplicateServiceKey.h"
+#include "plugin2/rules/DuplicateServiceKey.h"
 
 #include <cstring>
 
-#include "plugin2/detail/ServiceTypeName.h"
+#include "plugin2/rules/ServiceTypeName.h"
 #include "util/NavuVersion.h"
 
-namespace navu::plugin2::detail {
+namespace navu::plugin2::rules {
 
 std::string serviceMapKey(iface::PluginServiceType type, const std::string& pattern) {
     std::string key;
@@ -32,4 +32,4 @@ DuplicateKeyOutcome settleDuplicateKey(const std::string& recordedProductVersion
     return candidate < recorded ? DuplicateKeyOutcome::recordedIsHigher : DuplicateKeyOutcome::recordedWasFirst;
 }
 
-}  // namespace navu::plugin2::detail
+}  // namespace navu::plugin2::rules

@@ -1,8 +1,8 @@
-#include "plugin2/detail/RegistrationFilters.h"
+#include "plugin2/rules/RegistrationFilters.h"
 
 #include "util/StringConversions.h"
 
-namespace navu::plugin2::detail {
+namespace navu::plugin2::rules {
 
 std::vector<std::string> registrationFilters(const std::string& key) {
     const std::vector<std::string> fields = navu::util::splitFields(key, "_");
@@ -21,4 +21,4 @@ bool filterSelects(const std::string& lowerFilter, const std::string& lowerFileN
     return lowerFilter.empty() || navu::util::contains(lowerFileName, lowerFilter);
 }
 
-}  // namespace navu::plugin2::detail
+}  // namespace navu::plugin2::rules

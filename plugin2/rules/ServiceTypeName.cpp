@@ -1,8 +1,8 @@
-#include "plugin2/detail/ServiceTypeName.h"
+#include "plugin2/rules/ServiceTypeName.h"
 
 namespace navu::plugin2 {
 
-const char* detail::serviceTypeName(iface::PluginServiceType type) {
+const char* rules::serviceTypeName(iface::PluginServiceType type) {
     switch (type) {
 #define NAVU_SERVICE_TYPE_NAME(enumerator, value, interface, shortName) \
     case iface::enumerator:                                             \
@@ -13,7 +13,7 @@ const char* detail::serviceTypeName(iface::PluginServiceType type) {
     return "UNBEKANNT";
 }
 
-bool detail::serviceTypeOfName(const std::string& name, iface::PluginServiceType& type) {
+bool rules::serviceTypeOfName(const std::string& name, iface::PluginServiceType& type) {
 #define NAVU_SERVICE_TYPE_BY_NAME(enumerator, value, interface, shortName) \
     if (name == #enumerator) {                                             \
         type = iface::enumerator;                                          \
@@ -24,7 +24,7 @@ bool detail::serviceTypeOfName(const std::string& name, iface::PluginServiceType
     return false;
 }
 
-bool detail::namesServiceType(std::int32_t value) {
+bool rules::namesServiceType(std::int32_t value) {
     switch (value) {
 #define NAVU_SERVICE_TYPE_CASE(enumerator, value, interface, shortName) case iface::enumerator:
         NAVU_PLUGIN_SERVICE_TYPES(NAVU_SERVICE_TYPE_CASE)

@@ -1,6 +1,6 @@
-#include "plugin2/detail/VersionCheck.h"
+#include "plugin2/rules/VersionCheck.h"
 
-namespace navu::plugin2::detail {
+namespace navu::plugin2::rules {
 
 VersionCheck checkPluginVersions(const std::string& productVersion, const std::string& minCoreVersion) {
     // Built once, on the first check in the process, and never destroyed.
@@ -19,4 +19,4 @@ VersionCheck checkPluginVersions(const std::string& productVersion, const std::s
     return check;
 }
 
-}  // namespace navu::plugin2::detail
+}  // namespace navu::plugin2::rules

@@ -4,7 +4,7 @@
 
 #include "plugin2/iface/PluginServiceType.h"
 
-namespace navu::plugin2::detail {
+namespace navu::plugin2::rules {
 
 // The printed name of `type`: its enumerator's name, or "UNBEKANNT".
 const char* serviceTypeName(iface::PluginServiceType type);
@@ -16,4 +16,4 @@ bool serviceTypeOfName(const std::string& name, iface::PluginServiceType& type);
 // Whether `value` is one of the service types of the table.
 bool namesServiceType(std::int32_t value);
 
-}  // namespace navu::plugin2::detail
+}  // namespace navu::plugin2::rules

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace navu::plugin2::detail {
+namespace navu::plugin2::rules {
 
 // The registration filters the service factory tries for a key that found no
 // service, most specific first: the whole key, the first and third field
@@ -16,4 +16,4 @@ std::vector<std::string> registrationFilters(const std::string& key);
 // every entry, any other one the names that contain it.
 bool filterSelects(const std::string& lowerFilter, const std::string& lowerFileName);
 
-}  // namespace navu::plugin2::detail
+}  // namespace navu::plugin2::rules

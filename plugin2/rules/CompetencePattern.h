@@ -11,7 +11,7 @@
 
 #include "plugin2/Plugin2Export.h"
 
-namespace navu::plugin2::detail {
+namespace navu::plugin2::rules {
 
 // The longest key a competence check matches. Service keys are identifiers of
 // a few dozen characters; a longer key, or one holding a NUL byte, is no
@@ -134,4 +134,4 @@ private:
 // characters and no NUL byte. Otherwise logs at level 4 why it is refused.
 NAVU_PLUGIN2_API bool acceptsServiceKey(const std::string& key);
 
-}  // namespace navu::plugin2::detail
+}  // namespace navu::plugin2::rules

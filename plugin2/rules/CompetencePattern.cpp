@@ -1,4 +1,4 @@
-#include "plugin2/detail/CompetencePattern.h"
+#include "plugin2/rules/CompetencePattern.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,11 @@
 #include "toolkit/ThreadStack.h"
 #include "toolkit/detail/FastThreadLocal.h"
 
-namespace navu::plugin2::detail {
+namespace navu::plugin2::rules {
+
+using detail::logMessage;
+using detail::LowerCaseTable;
+using detail::lowerCaseTableOf;
 
 namespace {
 
@@ -207,7 +211,7 @@ private:
 
 }  // namespace
 
-}  // namespace navu::plugin2::detail
+}  // namespace navu::plugin2::rules
 
 namespace boost::xpressive::detail {
 
@@ -217,12 +221,12 @@ namespace boost::xpressive::detail {
 // the groups the whole pattern ends up with.
 template <>
 inline sequence<std::string::const_iterator>
-make_backref_xpression<std::string::const_iterator, navu::plugin2::detail::BoundedTraits>(
-    int markNumber, regex_constants::syntax_option_type flags, const navu::plugin2::detail::BoundedTraits& traits) {
-    using Traits = navu::plugin2::detail::BoundedTraits;
+make_backref_xpression<std::string::const_iterator, navu::plugin2::rules::BoundedTraits>(
+    int markNumber, regex_constants::syntax_option_type flags, const navu::plugin2::rules::BoundedTraits& traits) {
+    using Traits = navu::plugin2::rules::BoundedTraits;
     using Iterator = std::string::const_iterator;
-    if (markNumber > navu::plugin2::detail::highestBackReference) {
-        navu::plugin2::detail::highestBackReference = markNumber;
+    if (markNumber > navu::plugin2::rules::highestBackReference) {
+        navu::plugin2::rules::highestBackReference = markNumber;
     }
     if (0 != (regex_constants::icase_ & flags)) {
         return make_dynamic<Iterator>(mark_matcher<Traits, mpl::true_>(markNumber, traits));
@@ -235,8 +239,8 @@ make_backref_xpression<std::string::const_iterator, navu::plugin2::detail::Bound
 // than once per character: a check compares more characters in literals than
 // anywhere else, and it recurses nowhere within one.
 template <typename ICase>
-struct string_matcher<navu::plugin2::detail::BoundedTraits, ICase> : quant_style_fixed_unknown_width {
-    using Traits = navu::plugin2::detail::BoundedTraits;
+struct string_matcher<navu::plugin2::rules::BoundedTraits, ICase> : quant_style_fixed_unknown_width {
+    using Traits = navu::plugin2::rules::BoundedTraits;
     using char_type = char;
     using string_type = std::string;
     using icase_type = ICase;
@@ -260,18 +264,18 @@ struct string_matcher<navu::plugin2::detail::BoundedTraits, ICase> : quant_style
         const char_type* const begin = detail::data_begin(str_);
         for (const char_type* expected = begin; expected != end_; ++expected, ++state.cur_) {
             if (state.eos()) {
-                navu::plugin2::detail::countSteps(static_cast<std::uint32_t>(expected - begin));
+                navu::plugin2::rules::countSteps(static_cast<std::uint32_t>(expected - begin));
                 state.cur_ = start;
                 return false;
             }
             const char_type character = icase_type::value ? traits.lower(*state.cur_) : *state.cur_;
             if (character != *expected) {
-                navu::plugin2::detail::countSteps(static_cast<std::uint32_t>(expected - begin + 1));
+                navu::plugin2::rules::countSteps(static_cast<std::uint32_t>(expected - begin + 1));
                 state.cur_ = start;
                 return false;
             }
         }
-        navu::plugin2::detail::countSteps(static_cast<std::uint32_t>(end_ - begin));
+        navu::plugin2::rules::countSteps(static_cast<std::uint32_t>(end_ - begin));
         if (next.match(state)) {
             return true;
         }
@@ -284,7 +288,7 @@ struct string_matcher<navu::plugin2::detail::BoundedTraits, ICase> : quant_style
 
 }  // namespace boost::xpressive::detail
 
-namespace navu::plugin2::detail {
+namespace navu::plugin2::rules {
 
 namespace {
 
@@ -459,4 +463,4 @@ bool acceptsServiceKey(const std::string& key) {
     return false;
 }
 
-}  // namespace navu::plugin2::detail
+}  // namespace navu::plugin2::rules

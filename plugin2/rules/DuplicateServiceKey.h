@@ -4,7 +4,7 @@
 
 #include "plugin2/iface/PluginServiceType.h"
 
-namespace navu::plugin2::detail {
+namespace navu::plugin2::rules {
 
 // The key under which the service factory records a description: the
 // printed type name, ":" and the pattern text unchanged.
@@ -26,4 +26,4 @@ enum class DuplicateKeyOutcome {
 
 DuplicateKeyOutcome settleDuplicateKey(const std::string& recordedProductVersion, const std::string& newProductVersion);
 
-}  // namespace navu::plugin2::detail
+}  // namespace navu::plugin2::rules
