@@ -327,12 +327,11 @@ TEST(DeployerMistakes, EachIsReportedWithItsMessage) {
          "the service that \"createSelectList\" made for the key \"Fixture_x\" does not delete the regex service it "
          "was given when it is deleted: the plugin stays in use, so the host never unloads its library (rule "
          "\"delete every service\": a service owns its regex service and deletes it in its destructor)"},
-#ifndef _WIN32
+        // Read from the ELF file's dynamic symbols, or from the PE file's import of libstdc++'s function.
         {"checkThreadLocal", "checkGewSt.dll", "warning", "unload",
          "registers destructors for thread exit (it imports \"__cxa_thread_atexit\"): a thread_local object with a "
          "destructor keeps its library in memory after it is unloaded while a thread that used it lives (rule "
          "\"keep no static objects alive beyond the library\")"},
-#endif
         {"checkDeadPattern", "checkGewSt.dll", "warning", "dead-pattern",
          "the pattern of NAVU_SELECTLIST_SERVICE \"Fixture_(ab{100}){3}\" accepts only keys of at least 311 "
          "characters, but the library refuses every key longer than 256: it never creates this service"},
