@@ -12,7 +12,6 @@
 #include "toolkit/detail/ElfFileCheck.h"
 
 #include <elf.h>
-#include <endian.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/detail/ElfReader.h"
 #include "toolkit/detail/StatusIdentity.h"
 
 namespace navu::tools::detail {
@@ -61,46 +61,6 @@ std::uint64_t pageStart(std::uint64_t address) {
 std::uint64_t pageEnd(std::uint64_t address) {
     return pageStart(address + pageSize() - 1);
 }
-
-// The check runs before every load, so it reads the file with as few calls as
-// it can. A system call costs as much as copying some 20 KiB more, so the
-// first read takes the first four pages: the headers, the hash tables and
-// the string table's end come with it as a rule, and so do the dynamic
-// entries of a library with up to a few pages of code, which would otherwise
-// cost a second read.
-class FileStart {
-public:
-    FileStart(int descriptor, std::uint64_t fileSize) : descriptor(descriptor), fileSize(fileSize) {
-        const ssize_t count = ::pread(descriptor, bytes, sizeof bytes, 0);
-        length = count > 0 ? static_cast<std::size_t>(count) : 0;
-    }
-
-    // Copies `size` bytes from `offset` of the file; false when the file ends first.
-    bool copy(std::uint64_t offset, void* target, std::size_t size) const {
-        if (offset <= length && size <= length - offset) {
-            std::memcpy(target, bytes + offset, size);
-            return true;
-        }
-        if (offset > fileSize || size > fileSize - offset) {
-            return false;
-        }
-        const ssize_t count = ::pread(descriptor, target, size, static_cast<off_t>(offset));
-        return count == static_cast<ssize_t>(size);
-    }
-
-    // The `size` bytes from `offset` when the first read holds them, else null.
-    const unsigned char* held(std::uint64_t offset, std::uint64_t size) const {
-        return offset <= length && size <= length - offset ? bytes + offset : nullptr;
-    }
-
-    std::uint64_t size() const { return fileSize; }
-
-private:
-    int descriptor;
-    std::uint64_t fileSize;
-    unsigned char bytes[16384];
-    std::size_t length;
-};
 
 struct Elf64 {
     using Header = Elf64_Ehdr;
@@ -254,7 +214,7 @@ constexpr ReadInMemory kReadInMemory[] = {
 };
 
 template <class Elf>
-std::string checkSegments(const SegmentTable<Elf>& segments, const FileStart& file, Image& image,
+std::string checkSegments(const SegmentTable<Elf>& segments, const ElfReader& file, Image& image,
                           typename Elf::Segment& dynamic) {
     const LoadableSegment* previous = nullptr;
     unsigned dynamicSegments = 0;
@@ -512,41 +472,6 @@ private:
     std::vector<SearchEntry> moreSearchEntries;
 };
 
-// Reads the dynamic entries up to DT_NULL; false when the segment ends first.
-template <class Elf>
-bool readDynamicEntries(const FileStart& file, std::uint64_t offset, std::uint64_t segmentSize,
-                        DynamicEntries& entries) {
-    using Dynamic = typename Elf::Dynamic;
-    const std::uint64_t count = segmentSize / sizeof(Dynamic);
-    // As a rule the first read holds them all.
-    if (const unsigned char* held = file.held(offset, count * sizeof(Dynamic))) {
-        for (std::uint64_t index = 0; index < count; ++index) {
-            Dynamic entry;
-            std::memcpy(&entry, held + index * sizeof entry, sizeof entry);
-            if (entry.d_tag == DT_NULL) {
-                return true;
-            }
-            entries.add(static_cast<std::int64_t>(entry.d_tag), entry.d_un.d_val);
-        }
-        return false;
-    }
-    // Real libraries have a few dozen entries; a crafted size costs reads, not memory.
-    Dynamic chunk[64];
-    for (std::uint64_t first = 0; first < count; first += 64) {
-        const std::uint64_t inChunk = count - first < 64 ? count - first : 64;
-        if (!file.copy(offset + first * sizeof(Dynamic), chunk, static_cast<std::size_t>(inChunk * sizeof(Dynamic)))) {
-            return false;
-        }
-        for (std::uint64_t index = 0; index < inChunk; ++index) {
-            if (chunk[index].d_tag == DT_NULL) {
-                return true;
-            }
-            entries.add(static_cast<std::int64_t>(chunk[index].d_tag), chunk[index].d_un.d_val);
-        }
-    }
-    return false;
-}
-
 // A table the dynamic entries give by its address and its size in bytes.
 struct SizedTable {
     const char* name;
@@ -561,7 +486,7 @@ struct SizedTable {
 // lie in the first page of a real library: reading them costs no further
 // call as a rule.
 template <class Elf>
-bool hashTablesFit(const DynamicEntries& entries, const Image& image, const FileStart& file) {
+bool hashTablesFit(const DynamicEntries& entries, const Image& image, const ElfReader& file) {
     const auto fits = [&image](std::uint64_t address, std::uint64_t size) {
         return image.inFilePart(Range{address, size}, PF_R) != nullptr;
     };
@@ -622,7 +547,7 @@ std::string checkTables(const Tables& tables, const DynamicEntries& entries, con
 }
 
 template <class Elf>
-std::string checkDynamicEntries(const DynamicEntries& entries, const Image& image, const FileStart& file) {
+std::string checkDynamicEntries(const DynamicEntries& entries, const Image& image, const ElfReader& file) {
     using Entry = DynamicEntries::Entry;
     constexpr auto placeOf = DynamicEntries::placeOf;
     const Entry symbolTable = entries[placeOf(DT_SYMTAB)];
@@ -769,7 +694,7 @@ bool isAbsoluteOnceExpanded(std::string_view entry) {
 // there, or in the folder a user opened a file from, would put code into the
 // host. Empty when every search entry is absolute or a plain name.
 template <class Elf>
-std::string checkSearchEntries(const DynamicEntries& entries, const Image& image, const FileStart& file) {
+std::string checkSearchEntries(const DynamicEntries& entries, const Image& image, const ElfReader& file) {
     const DynamicEntries::Entry stringTable = entries[DynamicEntries::placeOf(DT_STRTAB)];
     const std::uint64_t tableSize = entries[DynamicEntries::placeOf(DT_STRSZ)].value;
     const std::uint64_t tableOffset =
@@ -816,7 +741,7 @@ std::string checkSearchEntries(const DynamicEntries& entries, const Image& image
 }
 
 template <class Elf>
-std::string checkElfFile(const FileStart& file) {
+std::string checkElfFile(const ElfReader& file) {
     typename Elf::Header header{};
     if (!file.copy(0, &header, sizeof header) || header.e_phentsize != sizeof(typename Elf::Segment)) {
         return std::string();  // the loader refuses such a header itself
@@ -837,7 +762,8 @@ std::string checkElfFile(const FileStart& file) {
     // segment's file offset: read them where the address maps them from.
     const LoadableSegment* dynamicHolder = image.inFilePart(Range{dynamic.p_vaddr, dynamic.p_filesz}, PF_W);
     DynamicEntries entries;
-    if (!readDynamicEntries<Elf>(file, Image::fileOffset(*dynamicHolder, dynamic.p_vaddr), dynamic.p_filesz, entries)) {
+    if (!file.everyDynamicEntry(Image::fileOffset(*dynamicHolder, dynamic.p_vaddr), dynamic.p_filesz,
+                                [&entries](std::int64_t tag, std::uint64_t value) { entries.add(tag, value); })) {
         return "Die dynamischen Eintraege enden nicht innerhalb ihres Segments";
     }
     std::string refusal = checkDynamicEntries<Elf>(entries, image, file);
@@ -845,17 +771,12 @@ std::string checkElfFile(const FileStart& file) {
 }
 
 std::string checkOpenFile(int descriptor, std::uint64_t fileSize) {
-    const FileStart file(descriptor, fileSize);
-    unsigned char identification[EI_NIDENT] = {};
-    if (!file.copy(0, identification, sizeof identification) || std::memcmp(identification, ELFMAG, SELFMAG) != 0) {
+    const ElfReader file(descriptor, fileSize);
+    // A file of another format, class or byte order: the loader gives its own reason.
+    if (!file.isHostElf()) {
         return std::string();
     }
-    const unsigned char hostByteOrder = BYTE_ORDER == LITTLE_ENDIAN ? ELFDATA2LSB : ELFDATA2MSB;
-    const unsigned char hostClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
-    if (identification[EI_DATA] != hostByteOrder || identification[EI_CLASS] != hostClass) {
-        return std::string();
-    }
-    return hostClass == ELFCLASS64 ? checkElfFile<Elf64>(file) : checkElfFile<Elf32>(file);
+    return sizeof(void*) == 8 ? checkElfFile<Elf64>(file) : checkElfFile<Elf32>(file);
 }
 
 }  // namespace

@@ -13,11 +13,11 @@
 #include "plugin2/RegexService.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 #include "toolkit/LibraryResidence.h"
+#include "toolkit/LibrarySymbols.h"
 #include "toolkit/Logger.h"
 #include "toolkit/PathFunctions.h"
 #include "toolkit/SharedLib.h"
 #include "tools/doctor/AnnouncementRecorder.h"
-#include "tools/doctor/ExportedSymbols.h"
 #include "tools/doctor/NameDistance.h"
 #include "tools/probe/LibraryLogCapture.h"
 
@@ -90,7 +90,7 @@ void lookUpNamedFunctions(const navu::tools::SharedLib& library, const std::stri
     bool exportsRead = false;
     const auto suggestionFor = [&](const std::string& name) {
         if (!exportsRead) {
-            exported = exportedSymbols(fullPath);
+            exported = navu::tools::LibrarySymbols::read(fullPath).exported;
             exportsRead = true;
         }
         return closestName(name, exported, kLargestTypo);
@@ -290,7 +290,7 @@ ProbeFacts probePlugin(const std::string& fullPath) {
             callLifecycleFunction(library, facts.onUnloadName, facts);
         }
     }
-    const std::vector<std::string> imports = importedSymbols(fullPath);
+    const std::vector<std::string> imports = navu::tools::LibrarySymbols::read(fullPath).imported;
     facts.registersThreadExit = std::any_of(imports.begin(), imports.end(), [](const std::string& name) {
         return name.rfind(kThreadExitRegistration, 0) == 0;
     });
