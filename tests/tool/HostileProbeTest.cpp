@@ -112,9 +112,12 @@ TEST(ClosedPipes, AreNotPolledWhileTheProbeSleeps) {
 }
 
 TEST(ProcessesAProbeLeaves, EndWithIt) {
-    // A daemon of its own session by a double fork, and a process left in
-    // the probe's group by a plugin that ends the probe.
-    for (const char* fixture : {"checkForksDaemon", "checkLeavesGroupChild"}) {
+    // A daemon of its own session by a double fork (only the sweep of what
+    // is reparented to the tool reaches it), a process left in the probe's
+    // group by a plugin that ends the probe (either reaches it), and the
+    // end of a chain of them deeper than the sweep goes (only the kill of
+    // the probe's group reaches it).
+    for (const char* fixture : {"checkForksDaemon", "checkLeavesGroupChild", "checkLeavesGroupChain"}) {
         SCOPED_TRACE(fixture);
         PluginTree tree;
         PluginTree marks;
