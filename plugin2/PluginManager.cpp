@@ -193,6 +193,35 @@ private:
     bool doomed = false;
 };
 
+// Marks this thread as the one that walks the directory tree into the
+// registry as it is now, once no other thread does: the registry fills up
+// during a walk, which gives the lock up around every call of
+// searchPluginsRecursively. Nests on the walking thread.
+class TreeWalkMark {
+public:
+    explicit TreeWalkMark(detail::RegistrySteps& steps) : steps(steps) {
+        detail::waitForLibrary([&] { return !steps.isWalkedByAnotherThread(); });
+        const std::thread::id self = std::this_thread::get_id();
+        marked = steps.walker != self || steps.walkedRegistry != steps.destructions;
+        if (marked) {
+            steps.walker = self;
+            steps.walkedRegistry = steps.destructions;
+        }
+    }
+    ~TreeWalkMark() {
+        if (marked && steps.walker == std::this_thread::get_id()) {
+            steps.walker = std::thread::id();
+            detail::notifyLibraryStepEnded();
+        }
+    }
+    TreeWalkMark(const TreeWalkMark&) = delete;
+    TreeWalkMark& operator=(const TreeWalkMark&) = delete;
+
+private:
+    detail::RegistrySteps& steps;
+    bool marked;
+};
+
 // Drops a doomed entry from the entries that leave the registry.
 void forgetLeavingEntry(detail::RegistrySteps& steps, const PluginEntry& entry) {
     steps.leaving.remove_if([&](const PluginEntry& leaving) { return &leaving == &entry; });
@@ -460,6 +489,8 @@ bool PluginManager::destroyPlugins() {
     allPluginsRegistered = false;
     unreadableDirectories.clear();
     ++steps->destructions;
+    // A pass waiting for another thread's walk into the old registry goes on.
+    detail::notifyLibraryStepEnded();
     for (PluginV2* record : records) {
         notifyUnload(record, true);
         detail::destroyRecord(record);
@@ -590,6 +621,15 @@ void PluginManager::searchPluginsRecursively(const std::string& dir) {
         activeWalk->asked->push_back(dir);
         return;
     }
+    const detail::OperationScope operation;
+    if (operation.isRefused()) {
+        return;
+    }
+    // Plugin or observer code called back from the overrides must not
+    // start a registration pass over the half-walked registry.
+    const RegistryWalk pass;
+    const TreeWalkMark walking(*steps);
+    const unsigned long registryAtStart = steps->destructions;
     // The directories the walk is in live on the heap, so that a deep tree
     // costs no stack; they are entered depth first, each directory's
     // subdirectories in the reader's order, as a recursion would.
@@ -627,10 +667,20 @@ void PluginManager::searchPluginsRecursively(const std::string& dir) {
             // Through the virtual table, so that an override sees every
             // directory; what it asks the base to search is searched next,
             // in the order it asked, each with its subtree.
+            // Without the library lock: an override is the host's code.
             asked.clear();
             walk.asked = &asked;
-            searchPluginsRecursively(navu::tools::getFullFileName(current.path, name));
+            {
+                const std::string subdirectory = navu::tools::getFullFileName(current.path, name);
+                const detail::ForeignCall derivedCode;
+                searchPluginsRecursively(subdirectory);
+            }
             walk.asked = nullptr;
+            if (steps->destructions != registryAtStart) {
+                // Another thread destroyed the registry meanwhile; the pass
+                // that asked for this walk starts again on the new one.
+                return;
+            }
             for (auto it = asked.rbegin(); it != asked.rend(); ++it) {
                 visits.emplace_back(std::move(*it));
             }
@@ -656,8 +706,21 @@ bool PluginManager::registerPlugins(const std::string& filter) {
     const RegistryWalk walk;
     const auto registerOnce = [&]() -> bool {
         const unsigned long destructionsAtStart = steps->destructions;
-        if (plugins.empty() && !getPluginSearchPath().empty()) {
-            searchPluginsRecursively(getPluginSearchPath());
+        {
+            // Waits for another thread's walk, whose registry is not complete yet.
+            const TreeWalkMark walking(*steps);
+            if (plugins.empty()) {
+                // Without the library lock: an override is the host's code.
+                const detail::ForeignCall derivedCode;
+                const std::string searchPath = getPluginSearchPath();
+                if (!searchPath.empty()) {
+                    searchPluginsRecursively(searchPath);
+                }
+            }
+        }
+        if (steps->destructions != destructionsAtStart) {
+            // Destroyed by another thread during the walk: the pass starts again.
+            return true;
         }
         logMessage(NAVU_LOG_INFO, "navu::plugin2::PluginManager::registerPlugins", "  Registriere Plugins... (", filter,
                    ")");

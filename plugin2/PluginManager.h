@@ -159,6 +159,15 @@ protected:
     // directory already searched in the same walk (reached again through a
     // link) is not searched again. The walk keeps its directories on the
     // heap: a deep tree costs no stack.
+    // The library calls this function without its lock, and the walk gives
+    // the lock up around each of its calls, so an override may wait for
+    // other threads; it changes the registry under the lock. Meanwhile other
+    // threads' registration passes of this manager wait for the walk to end
+    // (an override must not wait for a thread that registers plugins of
+    // this manager); the inventory operations report the registry found so
+    // far. A destruction of the registry by another thread ends the walk
+    // after the call in flight, and the registration pass that asked for it
+    // starts again on the new registry.
     virtual void searchPluginsRecursively(const std::string& dir);
     // Creates the library handle for one file and registers it; unloads it
     // again unless it is "commonData.dll". The record (owned by the manager) or null.

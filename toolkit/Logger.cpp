@@ -1,6 +1,7 @@
 #include "toolkit/Logger.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int disablingThreshold = Logger::disablingThreshold;
 constexpr int defaultThreshold = NAVU_LOG_WARNING;
+
+std::atomic<Logger::Deferral> deferral{nullptr};
 
 // Every logger ever handed out. It is created on first use and deliberately
 // never destroyed: static destructors of other libraries may still log while
@@ -167,6 +170,10 @@ void Logger::log(const std::string& text, navu_log_level_t level) {
     if (!isEnabled(level)) {
         return;
     }
+    if (const Deferral deferring = deferral.load(std::memory_order_acquire);
+        deferring != nullptr && deferring(*this, level, text)) {
+        return;
+    }
     detail::LoggerSinkState& state = *sinkState;
     std::shared_ptr<const Sink> sink;
     {
@@ -218,6 +225,10 @@ void Logger::setSink(Sink newSink) {
     }
     // The replaced sink's captures are destroyed here, outside the lock,
     // unless a call of it on this thread still runs.
+}
+
+void Logger::setDeferral(Deferral newDeferral) {
+    deferral.store(newDeferral, std::memory_order_release);
 }
 
 void Logger::removeSinksAtExit() {

@@ -71,6 +71,15 @@ public:
     // unloading of navuplugin2 alone leaves the sinks as they are.
     static void removeSinksAtExit();
 
+    // Asked first about every message a logger is to write, on the thread
+    // that logs it: a deferral that returns true has taken the message and
+    // hands it to log() again later (then returning false for it); the
+    // logger writes nothing now. A library that calls the toolkit under a
+    // lock of its own so keeps every sink from running under that lock.
+    // Null, the default, defers nothing; one deferral serves the process.
+    using Deferral = bool (*)(Logger& logger, navu_log_level_t level, const std::string& text);
+    static void setDeferral(Deferral deferral);
+
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 

@@ -1,6 +1,7 @@
 #include "plugin2/detail/LibraryLock.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <new>
 #include <thread>
@@ -18,6 +19,7 @@ namespace {
 
 struct PendingMessage {
     std::thread::id thread;
+    navu::tools::Logger* logger;
     navu_log_level_t level;
     std::string text;
 };
@@ -34,6 +36,7 @@ struct LockState {
 void prepareFork();
 void afterForkInParent();
 void afterForkInChild();
+bool deferWhileLocked(navu::tools::Logger& logger, navu_log_level_t level, const std::string& text);
 
 LockState& lockState() {
     static LockState* const state = [] {
@@ -43,6 +46,12 @@ LockState& lockState() {
         navu::tools::NavuSettings();  // NOLINT(bugprone-unused-raii): made for its fork handlers
         navu::tools::Logger::getInstance("navu.plugin2");
         installForkHandlers(&prepareFork, &afterForkInParent, &afterForkInChild);
+        // The toolkit logs under this lock too (directory listings, the
+        // settings): its messages wait in the same queue, in their order.
+        navu::tools::Logger::setDeferral(&deferWhileLocked);
+        // Where this library is unloaded alone, the toolkit must not call
+        // into its unmapped code.
+        std::atexit([] { navu::tools::Logger::setDeferral(nullptr); });
         return made;
     }();
     return *state;
@@ -78,6 +87,15 @@ void afterForkInChild() {
     }
 }
 
+// Runs on the thread that logs, so the depth tells whether it holds the lock.
+bool deferWhileLocked(navu::tools::Logger& logger, navu_log_level_t level, const std::string& text) {
+    if (libraryLockDepth == 0) {
+        return false;
+    }
+    lockState().pendingMessages.push_back(PendingMessage{std::this_thread::get_id(), &logger, level, text});
+    return true;
+}
+
 }  // namespace
 
 std::mutex& libraryMutex() {
@@ -106,7 +124,7 @@ void releaseLibraryLock() {
     state.pendingMessages.erase(others, state.pendingMessages.end());
     state.mutex.unlock();
     for (PendingMessage& message : mine) {
-        libraryLogger()->log(message.text, message.level);
+        message.logger->log(message.text, message.level);
     }
 }
 
@@ -115,7 +133,8 @@ void deliverMessage(navu_log_level_t level, std::string text) {
         libraryLogger()->log(text, level);
         return;
     }
-    lockState().pendingMessages.push_back(PendingMessage{std::this_thread::get_id(), level, std::move(text)});
+    lockState().pendingMessages.push_back(
+        PendingMessage{std::this_thread::get_id(), libraryToolsLogger(), level, std::move(text)});
 }
 
 void onForkChild(void (*reset)()) {

@@ -68,8 +68,15 @@ bool RegistrySteps::isDeliveredByAnotherThread(const IPlugin2Observer* observer)
     });
 }
 
+bool RegistrySteps::isWalkedByAnotherThread() const {
+    return walker != std::thread::id() && walker != std::this_thread::get_id() && walkedRegistry == destructions;
+}
+
 void RegistrySteps::forgetOtherThreads() {
     const std::thread::id self = std::this_thread::get_id();
+    if (walker != self) {
+        walker = std::thread::id();
+    }
     // An entry a vanished thread was registering is registered again on
     // demand; one it had claimed when a destruction doomed it stays out.
     claims.erase(std::remove_if(claims.begin(), claims.end(), [&](const Claim& claim) { return claim.thread != self; }),

@@ -44,6 +44,9 @@ struct RegistrySteps {
     Claim* claimOfThisThread();
     bool isClaimedByAnotherThread(const std::vector<const PluginEntry*>& entries) const;
     bool isDeliveredByAnotherThread(const IPlugin2Observer* observer) const;
+    // Whether another thread walks the directory tree into the registry as
+    // it is now (a walk into a destroyed one no longer counts).
+    bool isWalkedByAnotherThread() const;
     // In a forked child: what other threads had begun is over.
     void forgetOtherThreads();
 
@@ -53,6 +56,10 @@ struct RegistrySteps {
     std::vector<Claim> claims;
     std::list<PluginEntry> leaving;
     std::vector<Delivery> deliveries;
+    // The thread walking the directory tree into the registry (none: the
+    // default id), and the registry it walks into, by its destructions.
+    std::thread::id walker;
+    unsigned long walkedRegistry = 0;
     // Counts the destructions of the registry, after which a registration
     // pass in flight starts again on the new one.
     unsigned long destructions = 0;

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -186,6 +189,99 @@ TEST_F(HostMutexInversion, LogSinkTakingTheHostMutexEnds) {
     runInversion([] { EXPECT_EQ(madeBy(create("Hook_1")), "hook"); });
     logger.setSink({});
     logger.setThreshold(static_cast<navu_log_level_t>(5));
+}
+
+// A derived manager whose search runs `onSearch` for every directory it is
+// asked to search, before the base searches it.
+class HostCodeManager : public navutest::TestablePluginManager {
+public:
+    explicit HostCodeManager(std::function<void(const std::string&)> onSearch)
+        : TestablePluginManager(nullptr), onSearch(std::move(onSearch)) {}
+
+protected:
+    void searchPluginsRecursively(const std::string& dir) override {
+        onSearch(dir);
+        PluginManager::searchPluginsRecursively(dir);
+    }
+
+private:
+    std::function<void(const std::string&)> onSearch;
+};
+
+TEST_F(HostMutexInversion, SearchOverrideTakingTheHostMutexEnds) {
+    tree.addPlugin("checkGood", "plugins2/sub/checkSub.dll");
+    HostCodeManager derived([this](const std::string& dir) {
+        if (std::filesystem::u8path(dir).filename() == "sub") {
+            waitForHostMutex();
+        }
+    });
+    derived.destroyPlugins();
+    ASSERT_NE(create("ESt_2025"), nullptr);
+    runInversion([&derived] {
+        EXPECT_TRUE(derived.registerPlugins(""));
+        EXPECT_EQ(derived.getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 4u);
+    });
+}
+
+// A registry destroyed on another thread while an override runs ends the
+// walk into it; the pass starts again and walks the whole tree into the new one.
+TEST_F(ForeignCode, RegistryDestroyedDuringASearchOverrideIsWalkedAgain) {
+    tree.addPlugin("checkGood", "plugins2/sub/checkSub.dll");
+    std::promise<void> entered;
+    std::promise<void> destroyed;
+    const std::shared_future<void> destruction = destroyed.get_future().share();
+    bool first = true;
+    HostCodeManager derived([&](const std::string& dir) {
+        if (first && std::filesystem::u8path(dir).filename() == "sub") {
+            first = false;
+            entered.set_value();
+            awaitOrAbort(destruction, "the destruction of the registry");
+        }
+    });
+    derived.destroyPlugins();
+    std::thread registering([&derived] { EXPECT_TRUE(derived.registerPlugins("")); });
+    awaitOrAbort(entered.get_future().share(), "the search of the subdirectory");
+    derived.destroyPlugins();
+    destroyed.set_value();
+    registering.join();
+    EXPECT_EQ(derived.getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 4u);
+}
+
+// The toolkit's message that a directory cannot be read reaches the sink
+// once the walking thread has given the library lock up, in its place
+// among the library's own messages of that thread.
+TEST_F(HostMutexInversion, SinkOfTheToolkitsListingMessagesTakingTheHostMutexEnds) {
+    const std::string missing = tree.path("plugins2/missing");
+    HostCodeManager derived([](const std::string&) {});
+    derived.setPluginSearchPath(missing);
+    derived.destroyPlugins();
+    ASSERT_NE(create("ESt_2025"), nullptr);
+    std::vector<std::string> walkMessages;
+    std::atomic<std::thread::id> walking;
+    navu::tools::Logger::getInstance("navu.tools")->setThreshold(NAVU_LOG_INFO);
+    navu::tools::Logger::getInstance("navu.plugin2")->setThreshold(NAVU_LOG_INFO);
+    navu::tools::Logger::setSinkForAll([&](const std::string& logger, navu_log_level_t, const std::string& text) {
+        const bool ofTheWalk = text.find("PluginManager::searchPluginsRecursively") != std::string::npos ||
+                               text.find("DirReader") != std::string::npos;
+        if (std::this_thread::get_id() != walking.load() || !ofTheWalk) {
+            return;
+        }
+        walkMessages.push_back(logger + ": " + text);
+        if (text.find("DirReader  Verzeichnis kann nicht gelesen werden: " + missing) == 0) {
+            waitForHostMutex();
+        }
+    });
+    runInversion([&] {
+        walking = std::this_thread::get_id();
+        derived.registerPlugins("");
+    });
+    navu::tools::Logger::setSinkForAll({});
+    const std::string search = "navu.plugin2: navu::plugin2::PluginManager::searchPluginsRecursively  ";
+    ASSERT_EQ(walkMessages.size(), 3u);
+    EXPECT_EQ(walkMessages[0], search + "Suche nach Plugins im Verzeichnis: " + missing);
+    EXPECT_EQ(walkMessages[1].rfind("navu.tools: DirReader  Verzeichnis kann nicht gelesen werden: " + missing, 0), 0u)
+        << walkMessages[1];
+    EXPECT_EQ(walkMessages[2], search + "0 Plugins gefunden");
 }
 
 class ThrowingObserver : public navu::plugin2::IPlugin2Observer {
