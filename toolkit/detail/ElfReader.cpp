@@ -190,20 +190,12 @@ bool ElfReader::isHostElf() const {
            identification[EI_DATA] == hostByteOrder && identification[EI_CLASS] == (kWide ? ELFCLASS64 : ELFCLASS32);
 }
 
-bool ElfReader::copy(std::uint64_t offset, void* target, std::size_t size) const {
-    if (offset <= length && size <= length - offset) {
-        std::memcpy(target, bytes + offset, size);
-        return true;
-    }
+bool ElfReader::copyFromFile(std::uint64_t offset, void* target, std::size_t size) const {
     if (offset > fileSize || size > fileSize - offset) {
         return false;
     }
     const ssize_t count = ::pread(descriptor, target, size, static_cast<off_t>(offset));
     return count == static_cast<ssize_t>(size);
-}
-
-const unsigned char* ElfReader::held(std::uint64_t offset, std::uint64_t size) const {
-    return offset <= length && size <= length - offset ? bytes + offset : nullptr;
 }
 
 LibrarySymbols ElfReader::dynamicSymbols() const {

@@ -28,9 +28,17 @@ public:
     bool isHostElf() const;
 
     // Copies `size` bytes from `offset` of the file; false when the file ends first.
-    bool copy(std::uint64_t offset, void* target, std::size_t size) const;
+    bool copy(std::uint64_t offset, void* target, std::size_t size) const {
+        if (offset <= length && size <= length - offset) {
+            std::memcpy(target, bytes + offset, size);
+            return true;
+        }
+        return copyFromFile(offset, target, size);
+    }
     // The `size` bytes from `offset` when the first read holds them, else null.
-    const unsigned char* held(std::uint64_t offset, std::uint64_t size) const;
+    const unsigned char* held(std::uint64_t offset, std::uint64_t size) const {
+        return offset <= length && size <= length - offset ? bytes + offset : nullptr;
+    }
     std::uint64_t size() const { return fileSize; }
 
     // Calls `visit(tag, value)` for each dynamic entry of the `segmentSize`
@@ -45,6 +53,10 @@ public:
     LibrarySymbols dynamicSymbols() const;
 
 private:
+    // The check reads the first read's bytes many times before every load:
+    // only what lies beyond them costs a call.
+    bool copyFromFile(std::uint64_t offset, void* target, std::size_t size) const;
+
     int descriptor;
     std::uint64_t fileSize;
     unsigned char bytes[16384];
@@ -59,30 +71,27 @@ bool ElfReader::everyDynamicEntry(std::uint64_t offset, std::uint64_t segmentSiz
         std::uintptr_t value;
     };
     const std::uint64_t count = segmentSize / sizeof(Entry);
-    // As a rule the first read holds them all.
-    if (const unsigned char* all = held(offset, count * sizeof(Entry))) {
-        for (std::uint64_t index = 0; index < count; ++index) {
+    // Real libraries have a few dozen entries, which the first read holds as
+    // a rule; a crafted size costs reads, not memory.
+    constexpr std::uint64_t kChunk = 64;
+    Entry chunk[kChunk];
+    for (std::uint64_t first = 0; first < count; first += kChunk) {
+        const std::size_t inChunk = static_cast<std::size_t>(count - first < kChunk ? count - first : kChunk);
+        const std::uint64_t chunkOffset = offset + first * sizeof(Entry);
+        const unsigned char* source = held(chunkOffset, inChunk * sizeof(Entry));
+        if (source == nullptr) {
+            if (!copyFromFile(chunkOffset, chunk, inChunk * sizeof(Entry))) {
+                return false;
+            }
+            source = reinterpret_cast<const unsigned char*>(chunk);
+        }
+        for (std::size_t index = 0; index < inChunk; ++index) {
             Entry entry;
-            std::memcpy(&entry, all + index * sizeof entry, sizeof entry);
+            std::memcpy(&entry, source + index * sizeof entry, sizeof entry);
             if (entry.tag == DT_NULL) {
                 return true;
             }
             visit(static_cast<std::int64_t>(entry.tag), static_cast<std::uint64_t>(entry.value));
-        }
-        return false;
-    }
-    // Real libraries have a few dozen entries; a crafted size costs reads, not memory.
-    Entry chunk[64];
-    for (std::uint64_t first = 0; first < count; first += 64) {
-        const std::uint64_t inChunk = count - first < 64 ? count - first : 64;
-        if (!copy(offset + first * sizeof(Entry), chunk, static_cast<std::size_t>(inChunk * sizeof(Entry)))) {
-            return false;
-        }
-        for (std::uint64_t index = 0; index < inChunk; ++index) {
-            if (chunk[index].tag == DT_NULL) {
-                return true;
-            }
-            visit(static_cast<std::int64_t>(chunk[index].tag), static_cast<std::uint64_t>(chunk[index].value));
         }
     }
     return false;
