@@ -68,14 +68,23 @@ inline constexpr std::size_t kLargestReportBytes = 64u << 20;
 // tool's; the probe logs as it would.
 ProbeEnd runProbe(const ProbeRequest& request, std::chrono::milliseconds limit, LibraryLogCapture& log);
 
-// Does `work` for each of `files` (its one argument) as runProbe would, in
-// the order given, and returns how each ended. A probe works through many
-// files and reports after each, and each file has `limit`; a file that ends
-// its probe (a crash, an exit, a hang, a report that is not one) is charged
-// with it and the next file starts in a new probe, as does the file after
-// one that left a thread, a process or its library behind. What a probe
-// writes up to a file's report is that file's output. `starting` is told the
-// index of each file as its work begins.
+// The most probes probeEachFile runs side by side (never more than the
+// processors there are), and the fewest files it gives each: a probe costs a
+// process, worth it only for a run of files.
+inline constexpr std::size_t kMostProbesSideBySide = 8;
+inline constexpr std::size_t kFewestFilesPerProbe = 32;
+
+// Does `work` for each of `files` (its one argument) as runProbe would and
+// returns how each ended, in the order given. The files are split into
+// contiguous runs, probed side by side (see the bounds above); a probe works
+// through its run in order and reports after each file, and each file has
+// `limit`; a file that ends its probe (a crash, an exit, a hang, a report
+// that is not one) is charged with it and the rest of its run starts in a
+// new probe, as does the file after one that left a thread, a process or its
+// library behind. So each file's end, output and messages are those it would
+// have in a probe of its own. What a probe writes up to a file's report is
+// that file's output. `starting` is told the index of each file, in order,
+// by the time the files before it are finished.
 std::vector<ProbeEnd> probeEachFile(const ProbeWork& work, const std::vector<std::string>& files,
                                     std::chrono::milliseconds limit, LibraryLogCapture& log,
                                     const std::function<void(std::size_t)>& starting);

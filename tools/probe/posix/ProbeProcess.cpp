@@ -15,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <random>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "toolkit/LibraryResidence.h"
@@ -39,6 +41,9 @@ constexpr int kPollMilliseconds = 20;
 // Read from the output at most this much before the time limit is looked at
 // again: a probe that writes without pause must not keep the tool from it.
 constexpr std::size_t kLargestOutputRead = 1u << 20;
+// Each read of the report channel asks for at least this much, so that one
+// read takes the many small reports a fast probe sent since the last.
+constexpr std::size_t kChannelReadBytes = 64u << 10;
 // A report travels as its mark, its flags, the index of its file and its
 // length (4 bytes each, least significant first) and its bytes.
 constexpr std::uint8_t kReportMark = 'R';
@@ -171,20 +176,31 @@ std::vector<pid_t> childProcesses() {
 // would start as in a new probe. False where the system cannot tell.
 bool leftNothingBehind(const std::string& path) {
     std::error_code error;
-    std::size_t threads = 0;
-    for (std::filesystem::directory_iterator task("/proc/self/task", error), end; !error && task != end;
-         task.increment(error)) {
-        ++threads;
+    std::filesystem::directory_iterator task("/proc/self/task", error);
+    if (error || task == std::filesystem::directory_iterator()) {
+        return false;
     }
-    return !error && threads == 1 && childProcesses().empty() && !navu::tools::isLibraryResident(path);
+    const std::filesystem::path onlyThread = task->path();
+    if (task.increment(error) != std::filesystem::directory_iterator() || error) {
+        return false;
+    }
+    std::ifstream children(onlyThread / "children");
+    pid_t child = 0;
+    return children.is_open() && !(children >> child) && !navu::tools::isLibraryResident(path);
 }
 
 // Ends and reaps every process the tool inherited from the probes it ran:
-// as their nearest subreaper it is their parent now. A probe's own status is
-// taken before this runs, so only what a probe left behind is reaped here.
-void endLeftProcesses() {
+// as their nearest subreaper it is their parent now. The probes themselves,
+// `running`, are not its to end: each probe's own status is taken by the
+// probe's own wait, so only what a probe left behind is reaped here.
+void endLeftProcesses(const std::vector<pid_t>& running) {
     for (int round = 0; round < kLargestSweepRounds; ++round) {
-        const std::vector<pid_t> left = childProcesses();
+        std::vector<pid_t> left = childProcesses();
+        left.erase(std::remove_if(left.begin(), left.end(),
+                                  [&](pid_t pid) {
+                                      return std::find(running.begin(), running.end(), pid) != running.end();
+                                  }),
+                   left.end());
         if (left.empty()) {
             return;
         }
@@ -202,7 +218,7 @@ void endLeftProcesses() {
 // each, marks the end of its output and reports, without waiting for the
 // tool: the tool reads the two streams as they come.
 [[noreturn]] void runChild(const ProbeWork& work, const std::vector<std::string>& files, std::size_t first,
-                           bool oneFile, LibraryLogCapture& log, int channel, int output, pid_t parent,
+                           std::size_t end, bool oneFile, LibraryLogCapture& log, int channel, int output, pid_t parent,
                            const OutputMark& outputMark) {
     // A daemon the plugin starts stays in this group, so the tool can end it
     // with the probe.
@@ -221,6 +237,18 @@ void endLeftProcesses() {
     // A plugin that aborts is a finding, not a reason to leave a core file behind.
     const rlimit noCoreFiles{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCoreFiles);
+#ifdef __GLIBC__
+    // A plugin that ends the process with exit() ends it with its status
+    // and what it printed, but without the tool's exit handlers and static
+    // objects, which are not the probe's: the file's end is the same
+    // whichever files the probe worked through before it.
+    ::on_exit(
+        [](int status, void*) {
+            std::fflush(nullptr);
+            ::_exit(status);
+        },
+        nullptr);
+#endif
     const int nothing = ::open("/dev/null", O_RDONLY);
     if (nothing >= 0) {
         ::dup2(nothing, STDIN_FILENO);
@@ -229,7 +257,7 @@ void endLeftProcesses() {
     ::dup2(output, STDOUT_FILENO);
     ::dup2(output, STDERR_FILENO);
     ::close(output);
-    for (std::size_t index = first; index < files.size(); ++index) {
+    for (std::size_t index = first; index < end; ++index) {
         std::vector<std::uint8_t> report;
         try {
             const ProbeRequest request{work, oneFile ? std::vector<std::string>{files[index]} : files};
@@ -243,7 +271,7 @@ void endLeftProcesses() {
         std::cout.flush();
         std::cerr.flush();
         std::fflush(nullptr);
-        const bool last = !oneFile || index + 1 == files.size();
+        const bool last = index + 1 == end;
         // A file that closed the output leaves the next file's output nowhere to go.
         const bool marked = writeAll(STDOUT_FILENO, outputMark.data(), outputMark.size());
         const bool clean = last || (marked && leftNothingBehind(files[index]));
@@ -277,7 +305,9 @@ ProbeEnd endOfStatus(int status) {
     return end;
 }
 
-// One probe process as the tool sees it, from its start to its end.
+// One probe process as the tool sees it, from its start to its end. The tool
+// waits for several at once: it polls the descriptors of each and then looks
+// at each, which reads what is there without blocking.
 class RunningProbe {
 public:
     RunningProbe(pid_t pid, Descriptor channel, Descriptor output, std::size_t firstIndex, const OutputMark& mark)
@@ -291,49 +321,66 @@ public:
     RunningProbe(const RunningProbe&) = delete;
     RunningProbe& operator=(const RunningProbe&) = delete;
 
-    // Waits at most until `deadline` for the next report, keeping what the
-    // probe writes; gives the report, or how the probe ended.
-    ProbeEnd awaitReport(std::chrono::steady_clock::time_point deadline, bool& endsAfter) {
-        for (;;) {
-            // The probe runs ahead of the tool: its next reports may wait in
-            // the channel even after it ended.
-            readChannel();
-            if (std::optional<ProbeEnd> report = takeReport(endsAfter)) {
-                return std::move(*report);
-            }
-            if (failure) {
-                end();
-                return std::move(*failure);
-            }
-            const auto now = std::chrono::steady_clock::now();
-            if (exited) {
-                ProbeEnd ended = endOfStatus(status);
-                end();
-                return ended;
-            }
-            if (now >= deadline) {
-                end();
-                ProbeEnd timedOut;
-                timedOut.kind = ProbeEnd::Kind::timedOut;
-                return timedOut;
-            }
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
-            // A stream at its end is not polled again: poll would report it at once, for ever.
-            pollfd descriptors[2] = {{channelOpen ? channel.get() : -1, POLLIN, 0},
-                                     {outputOpen ? output.get() : -1, POLLIN, 0}};
-            ::poll(descriptors, 2, static_cast<int>(std::min<long long>(wait, kPollMilliseconds)));
-            readChannel();
-            readOutput();
-            reap();
+    pid_t processId() const { return pid; }
+
+    // The tool's descriptors of this probe, which no other probe may hold.
+    void addDescriptors(std::vector<int>& descriptors) const {
+        descriptors.push_back(channel.get());
+        descriptors.push_back(output.get());
+    }
+
+    // The probe's two descriptors to poll. A stream at its end is not polled
+    // again: poll would report it at once, for ever.
+    void addToPoll(std::vector<pollfd>& descriptors) const {
+        descriptors.push_back({channelOpen ? channel.get() : -1, POLLIN, 0});
+        descriptors.push_back({outputOpen ? output.get() : -1, POLLIN, 0});
+    }
+
+    // Takes what poll said of the two descriptors addToPoll added.
+    void polled(const pollfd* descriptors) {
+        channelReadable = channelReadable || descriptors[0].revents != 0;
+        outputReadable = outputReadable || descriptors[1].revents != 0;
+    }
+
+    // Reads what the probe wrote and gives the end of the file expected
+    // next, once there is one: its report, how the probe ended before it,
+    // or, from `deadline` on, that it did not finish. Several reports may
+    // wait in the channel, even after the probe ended: each look takes one.
+    std::optional<ProbeEnd> look(std::chrono::steady_clock::time_point now,
+                                 std::chrono::steady_clock::time_point deadline, bool& endsAfter) {
+        reapWhenDue(now);
+        readChannel();
+        readOutput();
+        if (std::optional<ProbeEnd> report = takeReport(endsAfter)) {
+            return report;
         }
+        if (failure) {
+            end();
+            return std::move(*failure);
+        }
+        if (exited) {
+            ProbeEnd ended = endOfStatus(status);
+            end();
+            return ended;
+        }
+        if (now >= deadline) {
+            end();
+            ProbeEnd timedOut;
+            timedOut.kind = ProbeEnd::Kind::timedOut;
+            return timedOut;
+        }
+        return std::nullopt;
     }
 
     // What the probe wrote for file `index`: up to its mark, or all since
     // the previous file's mark when it has none (it ended the probe).
     std::string takeOutput(std::size_t index) {
         // Bounded, for a process left behind that writes without end.
-        for (int round = 0; round < kLargestSweepRounds && markedIndex <= index && outputOpen && readOutput();
-             ++round) {
+        for (int round = 0; round < kLargestSweepRounds && markedIndex <= index && outputOpen; ++round) {
+            outputReadable = true;
+            if (!readOutput()) {
+                break;
+            }
         }
         const auto marked = markedOutputs.find(index);
         std::string taken;
@@ -347,7 +394,7 @@ public:
         return taken;
     }
 
-    // Ends the probe with its group and whatever it left behind, and reaps it.
+    // Ends the probe with its group and reaps it.
     void end() {
         if (pid <= 0) {
             return;
@@ -362,7 +409,6 @@ public:
         // Whatever the plugin left in the probe's group goes with it.
         ::kill(-pid, SIGKILL);
         pid = -1;
-        endLeftProcesses();
     }
 
 private:
@@ -370,35 +416,42 @@ private:
     // A report that does not, or claims more than the largest, ends the
     // probe: the tool stops reading there, whatever follows.
     bool headerFits() {
-        if (pending.size() < kReportHeaderBytes) {
+        if (pendingBytes() < kReportHeaderBytes) {
             return true;
         }
-        if (pending[0] != kReportMark || numberAt(pending.data() + 2) != expectedIndex) {
+        const std::uint8_t* header = pending.data() + taken;
+        if (header[0] != kReportMark || numberAt(header + 2) != expectedIndex) {
             failWith("its report cannot be read: it does not begin as its report does");
             return false;
         }
-        if (numberAt(pending.data() + 6) > kLargestReportBytes) {
+        if (numberAt(header + 6) > kLargestReportBytes) {
             failWith("its report cannot be read: it is larger than " + std::to_string(kLargestReportBytes) + " bytes");
             return false;
         }
         return true;
     }
 
+    std::size_t pendingBytes() const { return pending.size() - taken; }
+
     std::size_t completeReportBytes() const {
-        return pending.size() < kReportHeaderBytes ? SIZE_MAX : kReportHeaderBytes + numberAt(pending.data() + 6);
+        return pendingBytes() < kReportHeaderBytes ? SIZE_MAX
+                                                   : kReportHeaderBytes + numberAt(pending.data() + taken + 6);
     }
 
     std::optional<ProbeEnd> takeReport(bool& endsAfter) {
-        if (failure || !headerFits() || pending.size() < completeReportBytes()) {
+        if (failure || !headerFits() || pendingBytes() < completeReportBytes()) {
             return std::nullopt;
         }
-        const std::size_t size = completeReportBytes();
+        const auto reportStart = pending.begin() + static_cast<std::ptrdiff_t>(taken);
         ProbeEnd reported;
         reported.kind = ProbeEnd::Kind::reported;
-        endsAfter = (pending[1] & kEndsAfterReport) != 0;
-        const auto reportEnd = pending.begin() + static_cast<std::ptrdiff_t>(size);
-        reported.report.assign(pending.begin() + kReportHeaderBytes, reportEnd);
-        pending.erase(pending.begin(), reportEnd);
+        endsAfter = (reportStart[1] & kEndsAfterReport) != 0;
+        taken += completeReportBytes();
+        reported.report.assign(reportStart + kReportHeaderBytes, pending.begin() + static_cast<std::ptrdiff_t>(taken));
+        if (taken == pending.size()) {
+            pending.clear();
+            taken = 0;
+        }
         ++expectedIndex;
         return reported;
     }
@@ -410,28 +463,33 @@ private:
         }
     }
 
-    // Reads what is there up to the end of the next report, never further.
+    // Reads while the next report is incomplete, as much as is there up to
+    // its end and a little beyond, so that one read takes many small
+    // reports: the tool never holds more than one largest report and a
+    // buffer's worth.
     void readChannel() {
-        std::uint8_t buffer[65536];
-        while (channelOpen && !failure && headerFits()) {
-            const std::size_t wanted =
-                std::min(sizeof buffer, pending.size() < kReportHeaderBytes ? kReportHeaderBytes - pending.size()
-                                                                            : completeReportBytes() - pending.size());
-            if (wanted == 0) {
-                return;
+        while (channelOpen && channelReadable && !failure && headerFits() && pendingBytes() < completeReportBytes()) {
+            if (taken > 0) {
+                pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(taken));
+                taken = 0;
             }
-            const ssize_t count = ::recv(channel.get(), buffer, wanted, MSG_DONTWAIT);
+            const std::size_t missing = pendingBytes() < kReportHeaderBytes ? kReportHeaderBytes - pendingBytes()
+                                                                            : completeReportBytes() - pendingBytes();
+            const std::size_t wanted = std::max(missing, kChannelReadBytes);
+            const std::size_t had = pending.size();
+            pending.resize(had + wanted);
+            const ssize_t count = ::recv(channel.get(), pending.data() + had, wanted, MSG_DONTWAIT);
+            pending.resize(had + static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
             if (count > 0) {
-                pending.insert(pending.end(), buffer, buffer + count);
                 continue;
             }
             if (count < 0 && errno == EINTR) {
                 continue;
             }
+            channelReadable = false;
             if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
                 channelOpen = false;
             }
-            return;
         }
     }
 
@@ -439,7 +497,7 @@ private:
     bool readOutput() {
         std::uint8_t buffer[65536];
         bool readAny = false;
-        for (std::size_t read = 0; outputOpen && read < kLargestOutputRead;) {
+        for (std::size_t read = 0; outputOpen && outputReadable && read < kLargestOutputRead;) {
             const ssize_t count = ::read(output.get(), buffer, sizeof buffer);
             if (count > 0) {
                 read += static_cast<std::size_t>(count);
@@ -450,13 +508,13 @@ private:
             if (count < 0 && errno == EINTR) {
                 continue;
             }
+            outputReadable = false;
             if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
                 outputOpen = false;
                 // What waited for more of a mark was output after all.
                 keep(unscanned.data(), unscanned.size());
                 unscanned.clear();
             }
-            break;
         }
         return readAny;
     }
@@ -491,16 +549,19 @@ private:
         current.insert(current.end(), bytes, bytes + std::min(room, size));
     }
 
-    void reap() {
-        if (exited) {
+    // Asks whether the probe ended once one of its streams is at its end,
+    // and else now and then: a process it left behind may hold them open.
+    void reapWhenDue(std::chrono::steady_clock::time_point now) {
+        if (exited || (channelOpen && outputOpen && now < nextReap)) {
             return;
         }
+        nextReap = now + std::chrono::milliseconds(kPollMilliseconds);
         const pid_t waited = ::waitpid(pid, &status, WNOHANG);
         if (waited == pid) {
             exited = true;
             // What it wrote before it ended is read before its end is judged.
-            readChannel();
-            readOutput();
+            channelReadable = true;
+            outputReadable = true;
         } else if (waited < 0 && errno != EINTR) {
             failWith(std::string("cannot wait for the probe: ") + std::strerror(errno));
         }
@@ -511,24 +572,34 @@ private:
     Descriptor output;
     bool channelOpen = true;
     bool outputOpen = true;
+    // Whether a read may find something: poll said so, or no read has found
+    // the stream empty since.
+    bool channelReadable = true;
+    bool outputReadable = true;
     bool exited = false;
     int status = 0;
+    std::chrono::steady_clock::time_point nextReap;
     std::size_t expectedIndex;
     // The index of the file whose output is read now, and the outputs of
     // the files before it whose reports have not been taken yet.
     std::size_t markedIndex;
     OutputMark outputMark;
+    // What the channel brought that is not taken yet, from `taken` on.
     std::vector<std::uint8_t> pending;
+    std::size_t taken = 0;
     std::vector<std::uint8_t> unscanned;
     std::vector<std::uint8_t> current;
     std::map<std::size_t, std::string> markedOutputs;
     std::optional<ProbeEnd> failure;
 };
 
-// Starts a probe for the files from `first` on; none, with `failure` set,
-// when it cannot.
+// Starts a probe for the files from `first` up to `end`; none, with
+// `failure` set, when it cannot. `othersDescriptors` are the tool's
+// descriptors of the other probes running: the new one closes them, so that
+// its plugins can neither read nor write another probe's streams.
 std::unique_ptr<RunningProbe> startProbe(const ProbeWork& work, const std::vector<std::string>& files,
-                                         std::size_t first, bool oneFile, LibraryLogCapture& log, ProbeEnd& failure) {
+                                         std::size_t first, std::size_t end, bool oneFile, LibraryLogCapture& log,
+                                         const std::vector<int>& othersDescriptors, ProbeEnd& failure) {
     std::optional<Channel> channel = makeSocketPair();
     std::optional<Channel> output = makePipe();
     if (!channel || !output) {
@@ -548,7 +619,10 @@ std::unique_ptr<RunningProbe> startProbe(const ProbeWork& work, const std::vecto
     if (child == 0) {
         channel->first.close();
         output->first.close();
-        runChild(work, files, first, oneFile, log, channel->second.get(), output->second.get(), parent, mark);
+        for (const int descriptor : othersDescriptors) {
+            ::close(descriptor);
+        }
+        runChild(work, files, first, end, oneFile, log, channel->second.get(), output->second.get(), parent, mark);
     }
     // Set here as well, so that a kill right after the fork reaches the group.
     ::setpgid(child, child);
@@ -558,39 +632,134 @@ std::unique_ptr<RunningProbe> startProbe(const ProbeWork& work, const std::vecto
     return std::make_unique<RunningProbe>(child, std::move(channel->first), std::move(output->first), first, mark);
 }
 
+// A run of files, from `next` up to `end`, that one probe after the other
+// works through, beside the other runs.
+struct ProbeRun {
+    std::size_t next;
+    std::size_t end;
+    std::unique_ptr<RunningProbe> probe;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+// `count` files in contiguous runs as equal as can be, as many as may run
+// side by side.
+std::vector<ProbeRun> splitIntoRuns(std::size_t count) {
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t runs =
+        std::max<std::size_t>(1, std::min({kMostProbesSideBySide, processors, count / kFewestFilesPerProbe}));
+    std::vector<ProbeRun> split;
+    for (std::size_t run = 0, first = 0; run < runs; ++run) {
+        const std::size_t end = first + count / runs + (run < count % runs ? 1 : 0);
+        split.push_back(ProbeRun{first, end, nullptr, {}});
+        first = end;
+    }
+    return split;
+}
+
+// Ends every process the tool inherited from its probes but those of the
+// probes still running.
+void endLeftProcesses(const std::vector<ProbeRun>& runs) {
+    std::vector<pid_t> running;
+    for (const ProbeRun& run : runs) {
+        if (run.probe) {
+            running.push_back(run.probe->processId());
+        }
+    }
+    endLeftProcesses(running);
+}
+
+std::vector<int> descriptorsOf(const std::vector<ProbeRun>& runs) {
+    std::vector<int> descriptors;
+    for (const ProbeRun& run : runs) {
+        if (run.probe) {
+            run.probe->addDescriptors(descriptors);
+        }
+    }
+    return descriptors;
+}
+
+// Takes every file of `run` whose end is there by `now`, starting a new
+// probe where one is needed. `ends` receives each file's end.
+void advanceRun(ProbeRun& run, std::vector<ProbeRun>& runs, const ProbeWork& work,
+                const std::vector<std::string>& files, bool oneFile, std::chrono::milliseconds limit,
+                LibraryLogCapture& log, std::vector<ProbeEnd>& ends) {
+    while (run.next < run.end) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!run.probe) {
+            run.probe = startProbe(work, files, run.next, run.end, oneFile, log, descriptorsOf(runs), ends[run.next]);
+            if (!run.probe) {
+                ends[run.next++].output.clear();
+                continue;
+            }
+            run.deadline = now + limit;
+        }
+        bool endsAfter = false;
+        std::optional<ProbeEnd> end = run.probe->look(now, run.deadline, endsAfter);
+        if (!end) {
+            return;
+        }
+        end->output = run.probe->takeOutput(run.next);
+        if (const std::optional<std::string> fault =
+                oneFile && end->kind == ProbeEnd::Kind::reported ? reportFault(end->report) : std::nullopt) {
+            // What follows in the channel cannot be trusted to belong to the next file.
+            end->kind = ProbeEnd::Kind::failed;
+            end->description = "its report cannot be read: " + *fault;
+            end->report.clear();
+        }
+        const bool goOn = end->kind == ProbeEnd::Kind::reported && !endsAfter;
+        ends[run.next++] = std::move(*end);
+        run.deadline = now + limit;
+        if (!goOn || run.next == run.end) {
+            run.probe.reset();
+            endLeftProcesses(runs);
+        }
+    }
+}
+
 std::vector<ProbeEnd> runProbes(const ProbeWork& work, const std::vector<std::string>& files, bool oneFile,
                                 std::chrono::milliseconds limit, LibraryLogCapture& log,
                                 const std::function<void(std::size_t)>& starting) {
     const std::size_t count = oneFile ? files.size() : 1;
     std::vector<ProbeEnd> ends(count);
-    std::size_t next = 0;
-    while (next < count) {
-        std::unique_ptr<RunningProbe> probe = startProbe(work, files, next, oneFile, log, ends[next]);
-        if (!probe) {
-            ends[next].output.clear();
-            ++next;
-            continue;
+    std::vector<ProbeRun> runs = splitIntoRuns(count);
+    std::size_t told = 0;
+    std::vector<pollfd> descriptors;
+    for (;;) {
+        for (ProbeRun& run : runs) {
+            advanceRun(run, runs, work, files, oneFile, limit, log, ends);
         }
-        for (bool goOn = true; goOn && next < count; ++next) {
-            if (starting) {
-                starting(next);
+        // Progress is the first file not finished, the one the rest wait
+        // for, and every file before it.
+        const auto waitedFor =
+            std::find_if(runs.begin(), runs.end(), [](const ProbeRun& run) { return run.next < run.end; });
+        const std::size_t firstUnfinished = waitedFor == runs.end() ? count - 1 : waitedFor->next;
+        for (; starting && told <= firstUnfinished && told < count; ++told) {
+            starting(told);
+        }
+        if (waitedFor == runs.end()) {
+            return ends;
+        }
+        descriptors.clear();
+        auto nearest = std::chrono::steady_clock::time_point::max();
+        for (const ProbeRun& run : runs) {
+            if (run.probe) {
+                run.probe->addToPoll(descriptors);
+                nearest = std::min(nearest, run.deadline);
             }
-            bool endsAfter = false;
-            ProbeEnd end = probe->awaitReport(std::chrono::steady_clock::now() + limit, endsAfter);
-            end.output = probe->takeOutput(next);
-            if (const std::optional<std::string> fault =
-                    oneFile && end.kind == ProbeEnd::Kind::reported ? reportFault(end.report) : std::nullopt) {
-                // What follows in the channel cannot be trusted to belong to the next file.
-                probe->end();
-                end.kind = ProbeEnd::Kind::failed;
-                end.description = "its report cannot be read: " + *fault;
-                end.report.clear();
+        }
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(nearest - std::chrono::steady_clock::now()).count() +
+            1;
+        ::poll(descriptors.data(), descriptors.size(),
+               static_cast<int>(std::clamp<long long>(wait, 0, kPollMilliseconds)));
+        std::size_t polled = 0;
+        for (ProbeRun& run : runs) {
+            if (run.probe) {
+                run.probe->polled(descriptors.data() + polled);
+                polled += 2;
             }
-            goOn = end.kind == ProbeEnd::Kind::reported && !endsAfter && next + 1 < count;
-            ends[next] = std::move(end);
         }
     }
-    return ends;
 }
 
 }  // namespace
