@@ -1,6 +1,7 @@
 // The names a plugin file exports and imports, read from the file alone: a
 // library without section headers shows them all, and a file cut short or
-// crafted shows no name the intact file does not have.
+// crafted shows no name the intact file does not have. The PE reader is
+// also run on every platform on a PE file made by hand.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "tests/reliability/CraftedLibraries.h"
 #include "tests/support/PluginTree.h"
 #include "toolkit/LibrarySymbols.h"
+#include "toolkit/detail/PeReader.h"
 
 namespace {
 
@@ -68,6 +71,134 @@ TEST(LibrarySymbols, OfAFileCutShortAreAtMostThoseOfTheWholeFile) {
         expectNoNameBeyondTheIntactFile(symbolsOfFile(navutest::truncatedPlugin("checkGood", length)), intact);
     }
 }
+
+// A PE32 file made by hand: one section, which ends the file, holding an
+// export directory of two names (its table of names last in the file) and
+// an import directory of one library with two functions by name and one by
+// ordinal. A row changes fields before the file is read.
+class HandMadePe {
+public:
+    static constexpr std::size_t kLibraryHeaderPointer = 0x3C;
+    static constexpr std::size_t kPeHeader = 0x40;
+    static constexpr std::size_t kOptionalHeader = kPeHeader + 24;
+    static constexpr std::size_t kDirectoryCount = kOptionalHeader + 92;
+    static constexpr std::size_t kExportDirectoryEntry = kOptionalHeader + 96;
+    static constexpr std::size_t kSectionHeader = kOptionalHeader + 224;
+    static constexpr std::size_t kSectionFileOffset = kSectionHeader + 20;
+    static constexpr std::size_t kSection = 0x200;
+    static constexpr std::uint32_t kSectionAddress = 0x1000;
+    static constexpr std::size_t kSectionSize = 0x200;
+    static constexpr std::size_t kExportNameCount = kSection + 24;
+
+    HandMadePe() : fileBytes(kSection + kSectionSize, '\0') {
+        put(0, 0x5A4D, 2);  // "MZ"
+        put(kLibraryHeaderPointer, kPeHeader, 4);
+        put(kPeHeader, 0x00004550, 4);  // "PE\0\0"
+        put(kPeHeader + 4, 0x14C, 2);   // i386
+        put(kPeHeader + 6, 1, 2);       // one section
+        put(kPeHeader + 20, 224, 2);    // optional header: 96 bytes and 16 directories
+        put(kOptionalHeader, 0x10B, 2);
+        put(kDirectoryCount, 16, 4);
+        put(kExportDirectoryEntry, address(0x000), 4);
+        put(kExportDirectoryEntry + 8, address(0x100), 4);
+        put(kSectionHeader + 8, kSectionSize, 4);
+        put(kSectionHeader + 12, kSectionAddress, 4);
+        put(kSectionHeader + 16, kSectionSize, 4);
+        put(kSectionFileOffset, kSection, 4);
+        // Exports: the count and where the table of names lies.
+        put(kExportNameCount, 2, 4);
+        put(kSection + 32, address(0x1F8), 4);
+        text(0x060, "createSelectList");
+        text(0x080, "navu_plugin2_initialize");
+        put(kSection + 0x1F8, address(0x060), 4);
+        put(kSection + 0x1FC, address(0x080), 4);
+        // Imports: one descriptor, then one of zeros; its thunks end with a zero.
+        put(kSection + 0x100, address(0x160), 4);
+        put(kSection + 0x100 + 12, address(0x140), 4);
+        put(kSection + 0x100 + 16, address(0x160), 4);
+        text(0x140, "libstdc++-6.dll");
+        put(kSection + 0x160, address(0x180), 4);
+        put(kSection + 0x164, address(0x1A0), 4);
+        put(kSection + 0x168, 0x80000005U, 4);
+        text(0x182, "__cxa_thread_atexit");
+        text(0x1A2, "malloc");
+    }
+
+    void put(std::size_t offset, std::uint64_t value, unsigned size) {
+        for (unsigned index = 0; index < size; ++index) {
+            fileBytes[offset + index] = static_cast<char>((value >> (8 * index)) & 0xFF);
+        }
+    }
+
+    LibrarySymbols read() const {
+        return navu::tools::detail::readPeSymbols(reinterpret_cast<const unsigned char*>(fileBytes.data()),
+                                                  fileBytes.size());
+    }
+
+private:
+    static std::uint32_t address(std::size_t inSection) {
+        return kSectionAddress + static_cast<std::uint32_t>(inSection);
+    }
+    void text(std::size_t inSection, const char* name) {
+        fileBytes.replace(kSection + inSection, std::strlen(name), name);
+    }
+
+    std::string fileBytes;
+};
+
+struct HandMadePeRow {
+    const char* name;
+    std::function<void(HandMadePe&)> edit;
+    std::vector<std::string> exported;
+    std::vector<std::string> imported;
+};
+
+void PrintTo(const HandMadePeRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class HandMadePeFile : public ::testing::TestWithParam<HandMadePeRow> {};
+
+TEST_P(HandMadePeFile, ShowsTheNamesItsDirectoriesHoldInTheFile) {
+    HandMadePe file;
+    GetParam().edit(file);
+
+    const LibrarySymbols symbols = file.read();
+
+    EXPECT_EQ(symbols.exported, GetParam().exported);
+    EXPECT_EQ(symbols.imported, GetParam().imported);
+}
+
+const std::vector<std::string> kHandMadeExports = {"createSelectList", "navu_plugin2_initialize"};
+const std::vector<std::string> kHandMadeImports = {"__cxa_thread_atexit", "malloc"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, HandMadePeFile,
+    ::testing::Values(
+        HandMadePeRow{"intact", [](HandMadePe&) {}, kHandMadeExports, kHandMadeImports},
+        // A count of names far beyond the file: the names the file holds.
+        HandMadePeRow{"fourBillionExportNames",
+                      [](HandMadePe& file) { file.put(HandMadePe::kExportNameCount, 0xFFFFFFFFU, 4); },
+                      kHandMadeExports, kHandMadeImports},
+        HandMadePeRow{
+            "noDataDirectories", [](HandMadePe& file) { file.put(HandMadePe::kDirectoryCount, 0, 4); }, {}, {}},
+        HandMadePeRow{"onlyTheExportDirectory",
+                      [](HandMadePe& file) { file.put(HandMadePe::kDirectoryCount, 1, 4); },
+                      kHandMadeExports,
+                      {}},
+        HandMadePeRow{"exportDirectoryOutsideEverySection",
+                      [](HandMadePe& file) { file.put(HandMadePe::kExportDirectoryEntry, 0x5000, 4); },
+                      {},
+                      kHandMadeImports},
+        HandMadePeRow{"sectionBeyondTheFile",
+                      [](HandMadePe& file) { file.put(HandMadePe::kSectionFileOffset, 0x10000000, 4); },
+                      {},
+                      {}},
+        HandMadePeRow{"peHeaderBeyondTheFile",
+                      [](HandMadePe& file) { file.put(HandMadePe::kLibraryHeaderPointer, 0xFFFFFFF0U, 4); },
+                      {},
+                      {}}),
+    [](const ::testing::TestParamInfo<HandMadePeRow>& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32
 
