@@ -49,6 +49,7 @@ using detail::ServiceMap;
 // What a search reads and what tells it that plugin code or another thread
 // changed the map while a factory function ran.
 struct SearchState {
+    detail::OperationScope& operation;
     ServiceMap& serviceMap;
     detail::CandidateIndex& candidateIndex;
     const std::uint64_t& serviceMapChanges;
@@ -88,7 +89,10 @@ void unindexEntry(EntriesByPlugin& entriesByPlugin, ServiceMap::iterator entry) 
 // Called under the lock, which it gives up for the plugin's factory
 // function: the regex service holds a use of the plugin and its anchor, so
 // the library and the description stay while other threads reset meanwhile.
-iface::IService* instantiate(RegexPluginServiceDescription& description) {
+// Once the function served, the lock stays given up where it can
+// (OperationScope::endHoldInside): callers return the service at once,
+// touching no state the lock guards.
+iface::IService* instantiate(detail::OperationScope& operation, RegexPluginServiceDescription& description) {
     PluginV2* plugin = description.getPlugin();
     if (plugin == nullptr) {
         logMessage(NAVU_LOG_ERROR, "Der RegexPluginServiceDescription ist kein Plugin zugewiesen.");
@@ -105,8 +109,8 @@ iface::IService* instantiate(RegexPluginServiceDescription& description) {
         return nullptr;
     }
     const std::string& functionName = description.getServiceFactoryName();
-    auto factoryFunction =
-        detail::functionSymbol<iface::NavuServiceFactoryFunction>(*plugin->getSharedLib(), functionName);
+    const iface::NavuServiceFactoryFunction factoryFunction =
+        detail::serviceAnchorOf(*plugin)->factoryFunction(description, *plugin->getSharedLib());
     if (factoryFunction == nullptr) {
         logMessage(NAVU_LOG_ERROR, "Konnte die Funktion \"", functionName, "\" im Plugin \"", plugin->getName(),
                    "\" nicht finden.");
@@ -114,8 +118,12 @@ iface::IService* instantiate(RegexPluginServiceDescription& description) {
     }
     iface::IService* service = nullptr;
     {
-        const detail::ForeignCall pluginCode;
+        detail::ForeignCall pluginCode;
         service = factoryFunction(detail::libraryLogger(), regexService.get());
+        if (service != nullptr && operation.endHoldInside(pluginCode)) {
+            regexService.release();  // the new service owns it now
+            return service;
+        }
     }
     if (service == nullptr) {
         // The record may have gone meanwhile; the description is still there.
@@ -140,7 +148,7 @@ iface::IService* searchFrom(SearchState state, ServiceMap::iterator position, if
             continue;
         }
         const std::uint64_t erasuresBefore = state.serviceMapErasures;
-        if (iface::IService* service = instantiate(description)) {
+        if (iface::IService* service = instantiate(state.operation, description)) {
             return service;
         }
         if (state.serviceMapErasures != erasuresBefore) {
@@ -211,7 +219,7 @@ iface::IService* searchService(SearchState state, iface::PluginServiceType type,
                                    : competentBeyondPrefix(candidates, index, key, state.candidateIndex.matchResults());
         if (competent) {
             const std::uint64_t erasuresBefore = state.serviceMapErasures;
-            if (iface::IService* service = instantiate(*candidate.description)) {
+            if (iface::IService* service = instantiate(state.operation, *candidate.description)) {
                 return service;
             }
             if (state.serviceMapErasures != erasuresBefore) {
@@ -514,7 +522,7 @@ T* PluginServiceFactory::createService(const std::string& key) {
     if (factory == nullptr) {
         return nullptr;
     }
-    const detail::OperationScope operation;
+    detail::OperationScope operation;
     if (operation.isRefused()) {
         return nullptr;
     }
@@ -524,8 +532,12 @@ T* PluginServiceFactory::createService(const std::string& key) {
         return nullptr;
     }
     bool searchAgain = false;
-    const SearchState state{factory->records->serviceMap, *factory->candidateIndex, factory->serviceMapChanges,
-                            serviceMapErasures, searchAgain};
+    const SearchState state{operation,
+                            factory->records->serviceMap,
+                            *factory->candidateIndex,
+                            factory->serviceMapChanges,
+                            serviceMapErasures,
+                            searchAgain};
     iface::IService* service = createServiceOfType(state, factory->getPluginManager(), ServiceTypeOf<T>::type, key);
     if (service == nullptr) {
         return nullptr;

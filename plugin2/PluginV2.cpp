@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -340,7 +341,7 @@ void detail::destroyRecord(PluginV2* record) {
     delete record;
 }
 
-std::shared_ptr<detail::ServiceAnchor> detail::serviceAnchorOf(PluginV2& plugin) {
+const std::shared_ptr<detail::ServiceAnchor>& detail::serviceAnchorOf(PluginV2& plugin) {
     if (!plugin.serviceAnchor) {
         plugin.serviceAnchor = std::make_shared<detail::ServiceAnchor>();
     }
@@ -355,21 +356,31 @@ void PluginV2::notifyUse() {
                    " ist keine Bibliothek angegeben");
         return;
     }
-    WorkOnRecord work(*this);
-    if (!work.waitForOtherThreadsSteps()) {
-        // Given up meanwhile: counted all the same, for the release to come,
-        // but nothing is loaded for a record that no longer serves.
-        ++useCount;
-        return;
+    // With no thread at work on any record, none loads or unloads this one:
+    // a use that loads nothing and runs no plugin code (a warm request's)
+    // is counted without giving the lock up, so without a step.
+    const bool needsStep =
+        !recordWork().empty() || (useCount == 0 && (!onLoadFuncName.empty() || !sharedLib->isLoaded()));
+    std::optional<WorkOnRecord> work;
+    if (needsStep) {
+        work.emplace(*this);
+        if (!work->waitForOtherThreadsSteps()) {
+            // Given up meanwhile: counted all the same, for the release to come,
+            // but nothing is loaded for a record that no longer serves.
+            ++useCount;
+            return;
+        }
     }
     const std::string& libraryName = sharedLib->getName();
     const bool firstUse = useCount == 0;
     ++useCount;
     if (firstUse) {
         logMessage(NAVU_LOG_INFO, "PluginV2  Lade Bibliothek: ", libraryName);
+    }
+    if (firstUse && work) {
         // Other threads that want a use wait for the load and the on-load
         // function; the use counted keeps the library from being unloaded.
-        work.beginStep();
+        work->beginStep();
         bool loaded = false;
         {
             const detail::ForeignCall loader;
@@ -402,7 +413,7 @@ void PluginV2::notifyUse() {
             logMessage(NAVU_LOG_WARNING, "Konnte Bibliothek: ", libraryName,
                        " nicht laden: ", sharedLib->getLastError());
         }
-    } else {
+    } else if (!firstUse) {
         logMessage(NAVU_LOG_DEBUG, "Bibliothek: ", libraryName, "ist schon geladen.");
     }
     logMessage(NAVU_LOG_DEBUG, "Bibliothek: ", libraryName, ", useCount = ", useCount, ".");
@@ -417,7 +428,9 @@ void PluginV2::release() {
         logMessage(NAVU_LOG_WARNING, "PluginV2, Bibliothek: ", libraryNameOrNull(sharedLib.get()),
                    ": Ungueltiger Referenzzaehler: ", useCount);
     }
-    logMessage(NAVU_LOG_DEBUG, "Bibliothek: ", libraryNameOrNull(sharedLib.get()), ", useCount = ", useCount, ".");
+    if (detail::levelEnabled(NAVU_LOG_DEBUG)) {
+        logMessage(NAVU_LOG_DEBUG, "Bibliothek: ", libraryNameOrNull(sharedLib.get()), ", useCount = ", useCount, ".");
+    }
 }
 
 bool PluginV2::isInUse() const {
@@ -450,6 +463,9 @@ bool PluginV2::unloadLib() {
         if (serviceAnchor.use_count() > 1) {
             serviceAnchor->keepMapped(*sharedLib);
         }
+    }
+    if (serviceAnchor) {
+        serviceAnchor->forgetFactoryFunctions();
     }
     // A thread that wants a use meanwhile waits for the unload, then loads afresh.
     work.beginStep();

@@ -24,7 +24,7 @@ class PluginV2;
 namespace detail {
 class ServiceAnchor;
 // The anchor shared by `plugin` and every regex service built on it.
-std::shared_ptr<ServiceAnchor> serviceAnchorOf(PluginV2& plugin);
+const std::shared_ptr<ServiceAnchor>& serviceAnchorOf(PluginV2& plugin);
 // Deletes a record the manager gave up, or leaves that to the last thread
 // that is loading or unloading its library right now, or waiting to.
 void destroyRecord(PluginV2* record);
@@ -86,7 +86,7 @@ public:
 
 protected:
     friend class PluginManager;
-    friend std::shared_ptr<detail::ServiceAnchor> detail::serviceAnchorOf(PluginV2& plugin);
+    friend const std::shared_ptr<detail::ServiceAnchor>& detail::serviceAnchorOf(PluginV2& plugin);
 
     // An empty record: no descriptions, no library handle, empty texts.
     PluginV2();

@@ -8,16 +8,17 @@
 namespace navu::plugin2 {
 
 RegexService::RegexService(RegexPluginServiceDescription* description) : description(description) {
-    if (description != nullptr && description->getPlugin() != nullptr) {
-        anchor = detail::serviceAnchorOf(*description->getPlugin());
-        description->getPlugin()->notifyUse();
+    PluginV2* plugin = description != nullptr ? description->getPlugin() : nullptr;
+    if (plugin != nullptr) {
+        anchor = detail::serviceAnchorOf(*plugin);
+        plugin->notifyUse();
     }
 }
 
 RegexService::~RegexService() {
     const detail::LibraryLock lock;
-    if (description != nullptr && description->getPlugin() != nullptr) {
-        description->getPlugin()->release();
+    if (PluginV2* plugin = description != nullptr ? description->getPlugin() : nullptr) {
+        plugin->release();
     }
     description = nullptr;
     // The service deleting this one goes on running its plugin's code.

@@ -65,6 +65,16 @@ public:
     ForeignCall(const ForeignCall&) = delete;
     ForeignCall& operator=(const ForeignCall&) = delete;
 
+    // Leaves the lock given up where the scope ends, when it was held one
+    // level deep; false, with nothing changed, otherwise.
+    bool leaveGivenUp() {
+        if (depth != 1) {
+            return false;
+        }
+        depth = 0;
+        return true;
+    }
+
 private:
     int depth;
 };

@@ -1,6 +1,7 @@
 #include "plugin2/detail/OperationScope.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -28,23 +29,22 @@ struct DeferredWork {
 NAVU_FAST_THREAD_LOCAL int operationDepth = 0;
 NAVU_FAST_THREAD_LOCAL bool runningDeferredWork = false;
 
-// Guarded by the library lock, like the rest of what follows.
+// How many items this thread deferred since it last ran its own; more than
+// it has where another thread cancelled some meanwhile.
+NAVU_FAST_THREAD_LOCAL std::size_t deferredByThisThread = 0;
+
+// Guarded by the library lock, like the rest of what follows but
+// operationsEndedWithoutLock, which the end of an operation that gave the
+// lock up already counts: the threads inside operations are the difference
+// (in the wrap-around arithmetic of std::size_t, since both only grow).
 std::size_t threadsInOperations = 0;
+std::atomic<std::size_t> operationsEndedWithoutLock{0};
 bool closedForOtherThreads = false;
 NAVU_FAST_THREAD_LOCAL bool closingOnThisThread = false;
 
 std::vector<DeferredWork>& deferredWork() {
     static auto* const work = new std::vector<DeferredWork>();
     return *work;
-}
-
-bool hasDeferredWorkOfThisThread() {
-    const std::vector<DeferredWork>& work = deferredWork();
-    if (work.empty()) {
-        return false;
-    }
-    const std::thread::id self = std::this_thread::get_id();
-    return std::any_of(work.begin(), work.end(), [&](const DeferredWork& item) { return item.thread == self; });
 }
 
 // In a forked child only the forking thread is left.
@@ -54,6 +54,7 @@ void forgetOtherThreads() {
     work.erase(std::remove_if(work.begin(), work.end(), [&](const DeferredWork& item) { return item.thread != self; }),
                work.end());
     threadsInOperations = operationDepth > 0 ? 1 : 0;
+    operationsEndedWithoutLock.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -76,15 +77,30 @@ OperationScope::OperationScope() : nested(operationDepth > 0), uncaughtException
 
 OperationScope::~OperationScope() {
     // Most operations leave nothing to finish; they pay for no more checks.
+    // One whose hold ended early (a request whose factory function served)
+    // takes the lock again only for work that may be left to it.
     if (!nested) {
-        const bool workLeft = hasLibrariesToUnload() || hasAnchorsToLookAt() || hasDeferredWorkOfThisThread();
+        const bool workLeft = hasLibrariesToUnload() || hasAnchorsToLookAt() || deferredByThisThread > 0;
         if (workLeft && std::uncaught_exceptions() == uncaughtExceptionsAtStart &&
             !navu::tools::isLoaderRunningOnThisThread()) {
+            const LibraryLock lock;
             finishOutermost();
         }
-        --threadsInOperations;
+        if (hold.held) {
+            --threadsInOperations;
+        } else {
+            operationsEndedWithoutLock.fetch_add(1, std::memory_order_release);
+        }
     }
     --operationDepth;
+}
+
+bool OperationScope::endHoldInside(ForeignCall& call) {
+    if (!call.leaveGivenUp()) {
+        return false;
+    }
+    hold.held = false;
+    return true;
 }
 
 bool OperationScope::isInsideLoader() const {
@@ -106,6 +122,7 @@ bool OperationScope::defer(const void* owner, int kind, std::function<void()> wo
         }
     }
     deferredWork().push_back(DeferredWork{self, owner, kind, std::move(work)});
+    ++deferredByThisThread;
     return true;
 }
 
@@ -120,6 +137,7 @@ void OperationScope::finishOutermost() {
                                                 [&](const DeferredWork& item) { return item.thread != self; });
         std::move(mine, waiting.end(), std::back_inserter(work));
         waiting.erase(mine, waiting.end());
+        deferredByThisThread = 0;
         runningDeferredWork = true;
         for (DeferredWork& item : work) {
             try {
@@ -148,7 +166,8 @@ void cancelDeferredWork(const void* owner) {
 std::size_t closeLibraryForOtherThreads() {
     closedForOtherThreads = true;
     closingOnThisThread = true;
-    return threadsInOperations - (operationDepth > 0 ? 1 : 0);
+    const std::size_t inside = threadsInOperations - operationsEndedWithoutLock.load(std::memory_order_acquire);
+    return inside - (operationDepth > 0 ? 1 : 0);
 }
 
 void unloadOrphanedLibrariesOutsideTheLock() {

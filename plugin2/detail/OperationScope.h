@@ -10,9 +10,10 @@
 namespace navu::plugin2::detail {
 
 // One public operation of the library: holds the library lock while it
-// lives, except where it calls code the library does not own
-// (ForeignCall), and knows whether the same thread called it back from such
-// code while another operation runs (nested) or from inside the loader.
+// lives, except where it calls code the library does not own (ForeignCall)
+// and after endHoldInside, and knows whether the same thread called it back
+// from such code while another operation runs (nested) or from inside the
+// loader.
 // Where the outermost operation of a thread ends normally, the work its
 // nested operations deferred runs, the anchors the thread no longer needs
 // are given up and the libraries no code needs any more are unloaded, with
@@ -32,6 +33,14 @@ public:
     // operation but those of the destroying thread returns at once.
     bool isRefused() const;
 
+    // Called inside `call` once the code it gave the lock up for has done
+    // what the operation needed it for: the operation takes the lock no
+    // more (nor does `call`), and its end takes it only for work left to
+    // it. The caller then touches no state the lock guards. False, with
+    // nothing changed, where the lock is held deeper than by this operation,
+    // so that `call` must take it back.
+    bool endHoldInside(ForeignCall& call);
+
     // Runs `work` where the outermost operation of this thread ends; a
     // second request with the same `owner` and `kind` before then is the
     // same request. Work asked for by deferred work itself is refused:
@@ -41,7 +50,27 @@ public:
 private:
     void finishOutermost();
 
-    LibraryLock lock;
+    // The operation's hold of the library lock, which endHoldInside can end
+    // before the operation does.
+    class Hold {
+    public:
+        Hold() {
+            if (libraryLockDepth++ == 0) {
+                acquireLibraryLock();
+            }
+        }
+        ~Hold() {
+            if (held && --libraryLockDepth == 0) {
+                releaseLibraryLock();
+            }
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+        bool held = true;
+    };
+
+    Hold hold;
     bool nested;
     int uncaughtExceptionsAtStart;
 };

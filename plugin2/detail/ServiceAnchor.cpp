@@ -1,9 +1,11 @@
 #include "plugin2/detail/ServiceAnchor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "plugin2/RegexPluginServiceDescription.h"
+#include "plugin2/detail/FunctionSymbol.h"
 #include "plugin2/detail/LibraryLock.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 #include "toolkit/RunningCode.h"
@@ -23,13 +25,19 @@ std::vector<std::unique_ptr<SharedLib>>& librariesToUnload() {
     return *libraries;
 }
 
+// Whether librariesToUnload holds any, for the end of an operation that
+// gave the lock up already; written under the lock.
+std::atomic<bool> librariesWaitToUnload{false};
+
 // The anchors one thread keeps after deleting services. Heap objects listed
 // in allKeptAnchors, so that a library waiting to be unloaded can ask every
 // thread to look at its stack.
 struct KeptAnchors {
     std::vector<std::shared_ptr<ServiceAnchor>> anchors;
-    // Set when one of them keeps a library mapped for the threads.
-    bool lookAtStack = false;
+    // Set when one of them keeps a library mapped for the threads. Written
+    // under the lock, by other threads too; read without it where an
+    // operation ends that gave the lock up already.
+    std::atomic<bool> lookAtStack{false};
 };
 
 std::vector<KeptAnchors*>& allKeptAnchors() {
@@ -88,6 +96,24 @@ const SharedLib* ServiceAnchor::libraryKeptForThreads() const {
         return mappedForThreads.get();
     }
     return orphanedLibrary && orphanedLibrary->isLoaded() ? orphanedLibrary.get() : nullptr;
+}
+
+iface::NavuServiceFactoryFunction ServiceAnchor::factoryFunction(const RegexPluginServiceDescription& description,
+                                                                 const SharedLib& library) {
+    if (lastDescription == &description) {
+        return lastFactoryFunction;
+    }
+    auto function = functionSymbol<iface::NavuServiceFactoryFunction>(library, description.getServiceFactoryName());
+    if (function != nullptr) {
+        lastDescription = &description;
+        lastFactoryFunction = function;
+    }
+    return function;
+}
+
+void ServiceAnchor::forgetFactoryFunctions() {
+    lastDescription = nullptr;
+    lastFactoryFunction = nullptr;
 }
 
 void releaseAnchor(std::shared_ptr<ServiceAnchor>& anchor) {
@@ -182,7 +208,7 @@ void releaseAnchorsOfEveryThread() {
 }
 
 bool hasLibrariesToUnload() {
-    return !librariesToUnload().empty();
+    return librariesWaitToUnload.load(std::memory_order_relaxed);
 }
 
 bool hasAnchorsToLookAt() {
@@ -192,6 +218,7 @@ bool hasAnchorsToLookAt() {
 std::vector<std::unique_ptr<SharedLib>> takeLibrariesToUnload() {
     std::vector<std::unique_ptr<SharedLib>> taken;
     taken.swap(librariesToUnload());
+    librariesWaitToUnload.store(false, std::memory_order_relaxed);
     return taken;
 }
 
@@ -199,6 +226,7 @@ void unloadLater(std::unique_ptr<SharedLib> library) {
     if (library) {
         const LibraryLock lock;
         librariesToUnload().push_back(std::move(library));
+        librariesWaitToUnload.store(true, std::memory_order_relaxed);
     }
 }
 

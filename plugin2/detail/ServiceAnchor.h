@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "plugin2/iface/PluginEntryPoints.h"
 #include "toolkit/SharedLib.h"
 
 namespace navu::plugin2 {
@@ -38,8 +39,21 @@ public:
     // it keeps nothing mapped.
     const navu::tools::SharedLib* libraryKeptForThreads() const;
 
+    // The factory function of `description` in its record's loaded
+    // `library`, looked up there once for as long as the record keeps the
+    // library loaded (the record forgets it before unloading the library);
+    // null when the library does not export it.
+    iface::NavuServiceFactoryFunction factoryFunction(const RegexPluginServiceDescription& description,
+                                                      const navu::tools::SharedLib& library);
+    void forgetFactoryFunctions();
+
 private:
     friend void releaseAnchor(std::shared_ptr<ServiceAnchor>& anchor);
+
+    // The last function factoryFunction found, which a warm request finds
+    // again without the library's symbol lookup.
+    const RegexPluginServiceDescription* lastDescription = nullptr;
+    iface::NavuServiceFactoryFunction lastFactoryFunction = nullptr;
 
     std::list<RegexPluginServiceDescription*> orphanedDescriptions;  // owned
     std::unique_ptr<navu::tools::SharedLib> orphanedLibrary;
@@ -73,6 +87,9 @@ void releaseAnchorsOfEveryThread();
 bool hasLibrariesToUnload();
 // Whether this thread keeps anchors whose libraries wait to be unloaded.
 bool hasAnchorsToLookAt();
+// Both may be asked without the lock, by the end of an operation that gave
+// it up already: they may then miss what another thread hands over at that
+// moment, which is left to the next operation as if it came a moment later.
 
 // Takes the libraries handed to the deferred unload, for the end of an
 // outermost operation to unload without the library lock.

@@ -145,6 +145,23 @@ TEST_F(ReentrantCallLater, UnloadFromTheOnUnloadFunctionOfTheHostsUnloadAfterAUs
     EXPECT_EQ(entriesOf(again.get()), (std::vector<std::string>{"reentrant", "Land"}));
 }
 
+// A reset asked for by a factory function runs where the request ends,
+// before createService returns, also when the request gave the lock up
+// for good for that function.
+TEST_F(ReentrantCallLater, ResetFromAFactoryFunctionRunsBeforeTheRequestReturns) {
+    PluginManager& manager = PluginServiceFactory::getInstance()->getPluginManager();
+    ASSERT_EQ(manager.getNumberOfPlugins(PluginManager::ALL_PLUGINS), 3u);
+    ASSERT_EQ(manager.getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 3u);
+    callAt("factoryFunction", "reset");
+
+    std::unique_ptr<ISelectListService> service(PluginServiceFactory::createService<ISelectListService>("Reentrant_1"));
+
+    EXPECT_EQ(reentry::variable(reentry::doneVariable), "1") << "the factory function did not call";
+    // What a reset leaves registered: the common data.
+    EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 1u);
+    EXPECT_EQ(entriesOf(service.get()), (std::vector<std::string>{"reentrant", "Land"}));
+}
+
 // A library loaded by the host itself, outside any operation of the
 // library's: its static constructor runs inside the loader, where destroying
 // records would unload libraries under the loader's own lock.
