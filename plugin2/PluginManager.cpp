@@ -354,8 +354,14 @@ void detail::tearDownManager(PluginManager& manager) {
 void PluginManager::initialize() {
     const detail::OperationScope operation;
     logMessage(NAVU_LOG_INFO, "PluginManager  Starte PluginManager");
-    initPluginSearchPath();
-    if (registerPlugins(rules::commonDataName())) {
+    bool registered = false;
+    {
+        // Both may be overridden: the host's code runs without the library lock.
+        const detail::ForeignCall derivedCode;
+        initPluginSearchPath();
+        registered = registerPlugins(rules::commonDataName());
+    }
+    if (registered) {
         logMessage(NAVU_LOG_INFO, "PluginManager  erfolgreich gestartet");
     } else {
         logMessage(NAVU_LOG_WARNING, "PluginManager  nicht erfolgreich gestartet");
@@ -427,7 +433,13 @@ void PluginManager::receiveChangeNotification(const navu::tools::ChangeNotificat
     }
     if (notification.getChangeType() == kChangeOneSetting && notification.getKey() == kDigestListKey) {
         // Only later loads are verified: nothing registered needs to go.
-        installDigestListFromSettings(getPluginSearchPath());
+        std::string searchPath;
+        {
+            // Without the library lock: an override is the host's code.
+            const detail::ForeignCall derivedCode;
+            searchPath = getPluginSearchPath();
+        }
+        installDigestListFromSettings(searchPath);
         return;
     }
     const bool homeDirChanged =
@@ -439,6 +451,8 @@ void PluginManager::receiveChangeNotification(const navu::tools::ChangeNotificat
     }
     runOrDefer(operation, this, deferredSettingsReload, "navu::plugin2::PluginManager::receiveChangeNotification",
                [this] {
+                   // Each call is an operation of its own and may be overridden.
+                   const detail::ForeignCall derivedCode;
                    if (destroyPlugins()) {
                        initPluginSearchPath();
                        registerPlugins(rules::commonDataName());
@@ -453,6 +467,8 @@ void PluginManager::reset() {
         return;
     }
     runOrDefer(operation, this, deferredReset, "navu::plugin2::PluginManager::reset", [this] {
+        // Each call is an operation of its own and may be overridden.
+        const detail::ForeignCall derivedCode;
         destroyPlugins();
         registerPlugins(rules::commonDataName());
     });

@@ -42,7 +42,8 @@ class PluginV2;
 //
 // Threads and calls from plugin code: every operation may be called from any
 // thread. The state is kept under the library's lock, which is never held
-// while plugin code, observers added with addObserver or the log sink run:
+// while plugin code, observers added with addObserver, the log sink or a
+// derived class's override of a function the library calls itself run:
 // the observer the manager was made with (the factory) is told under it, as
 // part of the change, the others without it, from a copy of the list taken
 // when the notification began. What another thread sees meanwhile is said

@@ -28,6 +28,7 @@
 #include "tests/support/PluginTree.h"
 #include "tests/support/TestPlatform.h"
 #include "tests/threads/plugins/HostHook.h"
+#include "toolkit/ChangeNotification.h"
 #include "toolkit/Logger.h"
 
 #if !defined(_WIN32)
@@ -245,6 +246,55 @@ TEST_F(ForeignCode, RegistryDestroyedDuringASearchOverrideIsWalkedAgain) {
     destroyed.set_value();
     registering.join();
     EXPECT_EQ(derived.getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 4u);
+}
+
+// A derived manager whose overrides of the calls the library makes on its
+// own behalf (a reset's registration, the search path a settings change
+// reads) run `onCall` first.
+class OverridingManager : public navutest::TestablePluginManager {
+public:
+    explicit OverridingManager(std::function<void(const char*)> onCall)
+        : TestablePluginManager(nullptr), onCall(std::move(onCall)) {}
+
+    bool registerPlugins(const std::string& filter) override {
+        onCall("registerPlugins");
+        return PluginManager::registerPlugins(filter);
+    }
+    const std::string& getPluginSearchPath() const override {
+        onCall("getPluginSearchPath");
+        return PluginManager::getPluginSearchPath();
+    }
+
+private:
+    std::function<void(const char*)> onCall;
+};
+
+TEST_F(HostMutexInversion, OverridesCalledByTheLibraryTakingTheHostMutexEnd) {
+    const struct {
+        const char* override;
+        std::function<void(PluginManager&)> operation;
+    } cases[] = {
+        {"registerPlugins", [](PluginManager& derived) { derived.reset(); }},
+        {"getPluginSearchPath",
+         [](PluginManager& derived) {
+             derived.receiveChangeNotification(navu::tools::ChangeNotification(3, "basis.plugin_digest_list"));
+         }},
+    };
+    ASSERT_NE(create("ESt_2025"), nullptr);
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.override);
+        std::atomic<bool> inOperation{false};
+        OverridingManager derived([&](const char* called) {
+            if (inOperation && std::string(called) == testCase.override) {
+                waitForHostMutex();
+            }
+        });
+        runInversion([&] {
+            inOperation = true;
+            testCase.operation(derived);
+        });
+        EXPECT_EQ(derived.getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 1u);
+    }
 }
 
 // The toolkit's message that a directory cannot be read reaches the sink
