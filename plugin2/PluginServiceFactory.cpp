@@ -159,30 +159,6 @@ iface::IService* searchFrom(SearchState state, ServiceMap::iterator position, if
     return nullptr;
 }
 
-// The answer of checkCompetence, but for its trace, for a key accepted before
-// the search that begins with the literal prefix of candidate `index`.
-bool competentBeyondPrefix(const detail::CandidateIndex::List& candidates, std::size_t index, const std::string& key,
-                           boost::xpressive::smatch& results) {
-    const rules::CompetencePattern* pattern = candidates.patternBeyondPrefix(index);
-    if (pattern == nullptr) {
-        return true;
-    }
-    if (pattern->wasAbandoned()) {
-        return false;
-    }
-    switch (rules::checkAcceptedKey(*pattern, key, results)) {
-        case rules::CompetenceOutcome::competent:
-            return true;
-        case rules::CompetenceOutcome::notCompetent:
-        case rules::CompetenceOutcome::keyRefused:
-            return false;
-        case rules::CompetenceOutcome::abandoned:
-            break;
-    }
-    detail::DescriptionPrefix::reportAbandoned(*candidates[index].description);
-    return false;
-}
-
 iface::IService* searchService(SearchState state, iface::PluginServiceType type, const std::string& key) {
     const std::uint64_t changesBefore = state.serviceMapChanges;
     const detail::CandidateIndex::List& candidates = state.candidateIndex.listOf(state.serviceMap, type, changesBefore);
@@ -214,9 +190,10 @@ iface::IService* searchService(SearchState state, iface::PluginServiceType type,
         // A copy: plugin code called below may change the map and so the list.
         const detail::CandidateIndex::Candidate candidate = candidates[index];
         // The key was accepted before the search and its prefix compared just now.
-        const bool competent = traced
-                                   ? candidate.description->checkCompetence(key)
-                                   : competentBeyondPrefix(candidates, index, key, state.candidateIndex.matchResults());
+        const bool competent =
+            traced ? candidate.description->checkCompetence(key)
+                   : detail::DescriptionPrefix::competentBeyondPrefix(*candidate.description, key,
+                                                                      state.candidateIndex.matchResults());
         if (competent) {
             const std::uint64_t erasuresBefore = state.serviceMapErasures;
             if (iface::IService* service = instantiate(state.operation, *candidate.description)) {

@@ -91,24 +91,33 @@ bool beginsWith(const std::string& key, const std::string& prefix, const std::ct
     return false;
 }
 
+// What a check of `pattern` that did not refuse the key answers.
+bool competentBy(rules::CompetenceOutcome outcome, const std::string& pattern, const PluginV2* plugin) {
+    switch (outcome) {
+        case rules::CompetenceOutcome::competent:
+            return true;
+        case rules::CompetenceOutcome::notCompetent:
+        case rules::CompetenceOutcome::keyRefused:
+            return false;
+        case rules::CompetenceOutcome::abandoned:
+            break;
+    }
+    return reportAbandoned(pattern, plugin);
+}
+
 // The engine's answer within the bounds of a competence check.
 [[gnu::noinline]] bool engineFindsCompetent(const rules::CompetencePattern& compiled, const std::string& key,
                                             const std::string& pattern, const PluginV2* plugin) {
     if (compiled.wasAbandoned()) {
         return false;
     }
-    switch (compiled.check(key)) {
-        case rules::CompetenceOutcome::competent:
-            return true;
-        case rules::CompetenceOutcome::notCompetent:
-            return false;
-        case rules::CompetenceOutcome::keyRefused:
-            rules::acceptsServiceKey(key);
-            return false;
-        case rules::CompetenceOutcome::abandoned:
-            break;
+    const rules::CompetenceOutcome outcome = compiled.check(key);
+    if (outcome == rules::CompetenceOutcome::keyRefused) {
+        // Refused with its message, which the check itself does not write.
+        rules::acceptsServiceKey(key);
+        return false;
     }
-    return reportAbandoned(pattern, plugin);
+    return competentBy(outcome, pattern, plugin);
 }
 
 }  // namespace
@@ -196,8 +205,13 @@ const rules::CompetencePattern* DescriptionPrefix::patternBeyondPrefix(
     return description.prefixDecides ? nullptr : &*description.compiledRegex->pattern;
 }
 
-void DescriptionPrefix::reportAbandoned(const RegexPluginServiceDescription& description) {
-    navu::plugin2::reportAbandoned(description.regex, description.plugin);
+bool DescriptionPrefix::patternFindsCompetent(const RegexPluginServiceDescription& description, const std::string& key,
+                                              boost::xpressive::smatch& results) {
+    const rules::CompetencePattern& compiled = *description.compiledRegex->pattern;
+    if (compiled.wasAbandoned()) {
+        return false;
+    }
+    return competentBy(rules::checkAcceptedKey(compiled, key, results), description.regex, description.plugin);
 }
 
 }  // namespace detail

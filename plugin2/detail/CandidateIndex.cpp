@@ -52,7 +52,7 @@ const CandidateIndex::List& CandidateIndex::listOf(ServiceMap& serviceMap, iface
         const rules::CompetencePattern* pattern = DescriptionPrefix::patternBeyondPrefix(*description);
         list.checkMemory.push_back(pattern != nullptr ? rules::checkMemoryOf(*pattern) : rules::CheckMemory{});
         list.candidates.push_back(
-            List::Listed{{it, description}, pattern, &folding, offset, static_cast<std::uint32_t>(prefix.size())});
+            List::Listed{{it, description}, &folding, offset, static_cast<std::uint32_t>(prefix.size())});
     }
     list.madeAtChange = changes;
     return list;

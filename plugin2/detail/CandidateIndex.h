@@ -31,15 +31,12 @@ public:
         std::size_t size() const { return candidates.size(); }
         const Candidate& operator[](std::size_t index) const { return candidates[index].candidate; }
 
-        // The pattern a key that mayBeCompetent passed must still match; null
-        // when the candidate's prefix decides.
-        const rules::CompetencePattern* patternBeyondPrefix(std::size_t index) const {
-            return candidates[index].pattern;
-        }
-
         // Asks for the memory that the check of candidate `index` beyond its
-        // prefix reads first, so that it arrives while another check runs.
+        // prefix reads first (DescriptionPrefix::competentBeyondPrefix: its
+        // description, then its pattern), so that it arrives while another
+        // check runs.
         void prefetchCheck(std::size_t index) const {
+            __builtin_prefetch(candidates[index].candidate.description);
             for (const void* address : checkMemory[index]) {
                 __builtin_prefetch(address);
             }
@@ -81,7 +78,6 @@ public:
 
         struct Listed {
             Candidate candidate;
-            const rules::CompetencePattern* pattern;
             // How the candidate's pattern folds letters.
             const LowerCaseTable* folding;
             std::uint32_t prefixOffset;

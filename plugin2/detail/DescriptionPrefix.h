@@ -25,9 +25,19 @@ struct DescriptionPrefix {
     // The pattern a key that begins with the literal prefix must still match
     // in a competence check; null when the prefix decides.
     static const rules::CompetencePattern* patternBeyondPrefix(const RegexPluginServiceDescription& description);
-    // Logs what checkCompetence logs when a check of the description's
-    // pattern exceeded its bounds.
-    static void reportAbandoned(const RegexPluginServiceDescription& description);
+    // The answer of checkCompetence, without its trace, for a key that
+    // acceptsServiceKey accepted and that begins with the literal prefix as
+    // caseFolding folds it: the rest of the check, with match results of
+    // the caller's (see rules::CompetencePattern::check).
+    static bool competentBeyondPrefix(const RegexPluginServiceDescription& description, const std::string& key,
+                                      boost::xpressive::smatch& results) {
+        // As in checkCompetence, ".*" after the prefix needs no engine.
+        return description.prefixDecides || patternFindsCompetent(description, key, results);
+    }
+
+private:
+    static bool patternFindsCompetent(const RegexPluginServiceDescription& description, const std::string& key,
+                                      boost::xpressive::smatch& results);
 };
 
 }  // namespace navu::plugin2::detail
