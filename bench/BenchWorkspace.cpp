@@ -88,25 +88,25 @@ const std::string& BenchWorkspace::walkTree() {
     auto made = madeTrees.find("walk");
     if (made == madeTrees.end()) {
         const fs::path walkRoot = root / "walk";
-        constexpr int topDirectories = 20;
-        constexpr int subdirectoriesEach = walkDirectories / topDirectories - 1;
-        constexpr int filesEach = walkFiles / walkDirectories;
-        static_assert(topDirectories * (subdirectoriesEach + 1) == walkDirectories);
-        static_assert(filesEach * walkDirectories == walkFiles);
-        static_assert(walkFiles % 100 == 0 && walkPlugins == walkFiles / 100 * 3);
+        constexpr int kTopDirectories = 20;
+        constexpr int kSubdirectoriesEach = kWalkDirectories / kTopDirectories - 1;
+        constexpr int kFilesEach = kWalkFiles / kWalkDirectories;
+        static_assert(kTopDirectories * (kSubdirectoriesEach + 1) == kWalkDirectories);
+        static_assert(kFilesEach * kWalkDirectories == kWalkFiles);
+        static_assert(kWalkFiles % 100 == 0 && kWalkPlugins == kWalkFiles / 100 * 3);
 
         std::vector<fs::path> directories;
-        for (int top = 0; top < topDirectories; ++top) {
+        for (int top = 0; top < kTopDirectories; ++top) {
             const fs::path topDirectory = walkRoot / numbered("Formulare", top, 2);
             directories.push_back(topDirectory);
-            for (int sub = 0; sub < subdirectoriesEach; ++sub) {
+            for (int sub = 0; sub < kSubdirectoriesEach; ++sub) {
                 directories.push_back(topDirectory / numbered("jahr", sub, 2));
             }
         }
         int fileIndex = 0;
         for (const fs::path& directory : directories) {
             fs::create_directories(directory);
-            for (int file = 0; file < filesEach; ++file, ++fileIndex) {
+            for (int file = 0; file < kFilesEach; ++file, ++fileIndex) {
                 // Three in a hundred are plugins; the rest are files a plugin
                 // directory holds beside them, some with the plugin suffix.
                 std::string name;

@@ -12,9 +12,9 @@ namespace navubench {
 class BenchWorkspace {
 public:
     // The files of the walk tree.
-    static constexpr int walkDirectories = 500;
-    static constexpr int walkFiles = 10000;
-    static constexpr int walkPlugins = 300;
+    static constexpr int kWalkDirectories = 500;
+    static constexpr int kWalkFiles = 10000;
+    static constexpr int kWalkPlugins = 300;
 
     static BenchWorkspace& instance();
 
@@ -31,8 +31,8 @@ public:
     // A directory holding one copy of the bench plugin `templateName`, named
     // `fileName`.
     const std::string& pluginCopy(const std::string& templateName, const std::string& fileName);
-    // walkFiles files in walkDirectories directories below one root, of which
-    // walkPlugins are (empty) plugin files.
+    // kWalkFiles files in kWalkDirectories directories below one root, of which
+    // kWalkPlugins are (empty) plugin files.
     const std::string& walkTree();
 
     // The full names of the files in `directory`, in byte order.

@@ -168,7 +168,7 @@ std::vector<CandidateTable> tables() {
     return made;
 }
 
-[[maybe_unused]] const bool benchmarksRegistered = [] {
+[[maybe_unused]] const bool kBenchmarksRegistered = [] {
     for (const CandidateTable& table : tables()) {
         benchmark::RegisterBenchmark(benchmarkName(table).c_str(), candidateScan, table)
             ->Unit(benchmark::kMicrosecond)
@@ -182,7 +182,7 @@ std::function<std::string(const BenchResults&)> nanosecondsBeside(const std::str
     return TargetSummary::besideBaseline(benchmark, "library_ns", "baseline_ns", "ns");
 }
 
-[[maybe_unused]] const bool targetsRegistered = [] {
+[[maybe_unused]] const bool kTargetsRegistered = [] {
     for (const CandidateTable& table : tables()) {
         const std::string benchmark = benchmarkName(table);
         const bool goal =

@@ -51,20 +51,20 @@ struct CandidateTable {
 
     static navu::plugin2::iface::PluginServiceType typeOf(int entry, int types) {
         using namespace navu::plugin2::iface;
-        static const PluginServiceType namedTypes[] = {NAVU_SELECTLIST_SERVICE,      NAVU_DOSNARDATAPROCESSING_SERVICE,
-                                                       NAVU_FINANZAMTSDATEN_SERVICE, PROCESSINGINFO_SERVICE,
-                                                       FEHLERTEXT_SERVICE,           SCHEMA_RESOLVER_SERVICE};
+        static const PluginServiceType kNamedTypes[] = {NAVU_SELECTLIST_SERVICE,      NAVU_DOSNARDATAPROCESSING_SERVICE,
+                                                        NAVU_FINANZAMTSDATEN_SERVICE, PROCESSINGINFO_SERVICE,
+                                                        FEHLERTEXT_SERVICE,           SCHEMA_RESOLVER_SERVICE};
         const int slot = entry % types;
         // Slots past the named types get values without a name.
-        return slot < 6 ? namedTypes[slot] : static_cast<PluginServiceType>(100 + slot);
+        return slot < 6 ? kNamedTypes[slot] : static_cast<PluginServiceType>(100 + slot);
     }
 
     // The order the plugin announces its entries in: out of key order, so that
     // neighbours in the service map lie apart on the heap, as the services of
     // many plugins do.
     int announcedEntry(int step) const {
-        constexpr long long stride = 7919;  // a prime: every entry comes once
-        return static_cast<int>(step * stride % entries);
+        constexpr long long kStride = 7919;  // a prime: every entry comes once
+        return static_cast<int>(step * kStride % entries);
     }
 
     static std::string entryNumber(int entry) {

@@ -28,13 +28,13 @@ namespace xpressive = boost::xpressive;
 using navu::plugin2::PluginServiceFactory;
 using navu::plugin2::iface::ISelectListService;
 
-const std::string servedKey = "ESt_aaaaaaaaaaaaaa";
-constexpr int costlyPatterns = 1000;
+const std::string kServedKey = "ESt_aaaaaaaaaaaaaa";
+constexpr int kCostlyPatterns = 1000;
 
 class OrdinaryPatterns {
 public:
     OrdinaryPatterns() {
-        for (int index = 0; index < costlyPatterns; ++index) {
+        for (int index = 0; index < kCostlyPatterns; ++index) {
             patterns.push_back(
                 xpressive::sregex::compile("ESt_2025_" + std::to_string(index), xpressive::regex_constants::icase));
         }
@@ -67,7 +67,7 @@ void costlyPatternRequest(benchmark::State& state, bool first) {
         manager.reset();
         manager.registerPlugins("");
     };
-    if (!first && !serves(servedKey)) {
+    if (!first && !serves(kServedKey)) {
         state.SkipWithError("the key is not served");
         return;
     }
@@ -78,7 +78,7 @@ void costlyPatternRequest(benchmark::State& state, bool first) {
                 registerAgain();
             }
         },
-        [] { return serves(servedKey); }, [&ordinary] { return ordinary.noneMatches(servedKey); });
+        [] { return serves(kServedKey); }, [&ordinary] { return ordinary.noneMatches(kServedKey); });
     if (totals.iterations > 0) {
         state.counters["library_ms"] = totals.librarySeconds * 1e3 / static_cast<double>(totals.iterations);
         state.counters["baseline_ms"] = totals.baselineSeconds * 1e3 / static_cast<double>(totals.iterations);
@@ -93,7 +93,7 @@ std::string benchmarkName(bool first) {
     return first ? "costlyPatterns/first_request" : "costlyPatterns/later_request";
 }
 
-[[maybe_unused]] const bool benchmarksRegistered = [] {
+[[maybe_unused]] const bool kBenchmarksRegistered = [] {
     for (const bool first : {true, false}) {
         benchmark::RegisterBenchmark(benchmarkName(first).c_str(), costlyPatternRequest, first)
             ->Unit(benchmark::kMillisecond)
@@ -103,7 +103,7 @@ std::string benchmarkName(bool first) {
     return true;
 }();
 
-[[maybe_unused]] const bool targetsRegistered = [] {
+[[maybe_unused]] const bool kTargetsRegistered = [] {
     for (const bool first : {true, false}) {
         const std::string benchmark = benchmarkName(first);
         TargetSummary::add({std::string("2 request after 1000 costly patterns, ") +

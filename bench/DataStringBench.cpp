@@ -19,8 +19,8 @@ namespace navubench {
 
 namespace {
 
-using navu::navuutil::common::dataStringSeparators;
 using navu::navuutil::common::DataStringWriter;
+using navu::navuutil::common::kDataStringSeparators;
 
 struct InventoryPlugin {
     std::string name;
@@ -30,7 +30,7 @@ struct InventoryPlugin {
 };
 
 const std::vector<InventoryPlugin>& inventory() {
-    static const std::vector<InventoryPlugin> plugins = [] {
+    static const std::vector<InventoryPlugin> kPlugins = [] {
         std::vector<InventoryPlugin> made;
         for (int index = 0; index < 500; ++index) {
             const std::string number = std::to_string(1000 + index).substr(1);
@@ -41,7 +41,7 @@ const std::vector<InventoryPlugin>& inventory() {
         }
         return made;
     }();
-    return plugins;
+    return kPlugins;
 }
 
 // The calls the inventory makes for one service of each plugin.
@@ -62,9 +62,9 @@ std::string writeInventory() {
 
 // The same bytes, appended by hand.
 std::string appendInventory() {
-    const char fs = dataStringSeparators[0];
-    const char gs = dataStringSeparators[1];
-    const char rs = dataStringSeparators[2];
+    const char fs = kDataStringSeparators[0];
+    const char gs = kDataStringSeparators[1];
+    const char rs = kDataStringSeparators[2];
     std::string text;
     text += fs;
     const auto appendPair = [&](const std::string& key, const std::string& value) {
@@ -92,7 +92,7 @@ std::string appendInventory() {
 // The system check information of 500 services, as plugins announce it: one
 // entry with a single value and one with a nested list of values.
 const std::vector<std::string>& systemCheckInfos() {
-    static const std::vector<std::string> texts = [] {
+    static const std::vector<std::string> kTexts = [] {
         std::vector<std::string> made;
         for (int index = 0; index < 500; ++index) {
             const std::string number = std::to_string(1000 + index).substr(1);
@@ -110,7 +110,7 @@ const std::vector<std::string>& systemCheckInfos() {
         }
         return made;
     }();
-    return texts;
+    return kTexts;
 }
 
 std::size_t totalBytes(const std::vector<std::string>& texts) {
@@ -126,7 +126,7 @@ std::size_t totalBytes(const std::vector<std::string>& texts) {
 // the key, every further value one value of its list.
 navu::navuutil::common::DataStringMap buildEntries(const std::string& text) {
     navu::navuutil::common::DataStringMap entries;
-    constexpr unsigned char firstSeparator = static_cast<unsigned char>(dataStringSeparators[0]);
+    constexpr unsigned char kFirstSeparator = static_cast<unsigned char>(kDataStringSeparators[0]);
     const char* position = text.data();
     const char* const end = position + text.size();
     int level = -1;
@@ -137,7 +137,7 @@ navu::navuutil::common::DataStringMap buildEntries(const std::string& text) {
         const int lowest = level > 0 ? level - 1 : 0;
         const int highest = level < 3 ? level + 1 : 3;
         const auto separatorLevel = [lowest, highest](char character) {
-            const int byteLevel = static_cast<unsigned char>(character) - firstSeparator;
+            const int byteLevel = static_cast<unsigned char>(character) - kFirstSeparator;
             return byteLevel >= lowest && byteLevel <= highest ? byteLevel : -1;
         };
         const int separator = separatorLevel(*position);
@@ -230,7 +230,7 @@ std::optional<double> speedShare(const BenchResults& results, const std::string&
     return 1 / *ratio;
 }
 
-[[maybe_unused]] const bool targetsRegistered =
+[[maybe_unused]] const bool kTargetsRegistered =
     TargetSummary::add({"4 DataStringWriter speed, as a share of plain appends",
                         [](const BenchResults& results) { return speedShare(results, "writeDataString"); }, "x",
                         TargetCheck::Bound::atLeast, 0.5,

@@ -52,7 +52,7 @@ std::string searchResult(BenchManager& manager, const std::string& root) {
     logger->setSink([&lastMessage](navu_log_level_t, const std::string& text) { lastMessage = text; });
     manager.searchPluginsRecursively(root);
     logger->setSink(nullptr);
-    logger->setThreshold(allLevelsDisabled);
+    logger->setThreshold(kAllLevelsDisabled);
     manager.destroyPlugins();
     return lastMessage;
 }
@@ -61,7 +61,7 @@ void directoryWalk(benchmark::State& state) {
     const std::string& root = BenchWorkspace::instance().walkTree();
     BenchManager manager(nullptr);
     const std::string expected = "navu::plugin2::PluginManager::searchPluginsRecursively  " +
-                                 std::to_string(BenchWorkspace::walkPlugins) + " Plugins gefunden";
+                                 std::to_string(BenchWorkspace::kWalkPlugins) + " Plugins gefunden";
     if (searchResult(manager, root) != expected) {
         state.SkipWithError("the search did not find every plugin file");
         return;
@@ -76,14 +76,14 @@ void directoryWalk(benchmark::State& state) {
         [&pluginFiles, &root] {
             pluginFiles.clear();
             walkDirectory(root, pluginFiles);
-            return pluginFiles.size() == static_cast<std::size_t>(BenchWorkspace::walkPlugins);
+            return pluginFiles.size() == static_cast<std::size_t>(BenchWorkspace::kWalkPlugins);
         });
-    state.SetItemsProcessed(state.iterations() * BenchWorkspace::walkFiles);
+    state.SetItemsProcessed(state.iterations() * BenchWorkspace::kWalkFiles);
 }
 
 BENCHMARK(directoryWalk)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
-[[maybe_unused]] const bool targetsRegistered =
+[[maybe_unused]] const bool kTargetsRegistered =
     TargetSummary::add({"3 directory walk, 10,000 files in 500 directories, vs raw walk",
                         TargetSummary::counter("directoryWalk", "ratio"), "x", TargetCheck::Bound::atMost, 1.3});
 

@@ -18,10 +18,10 @@ namespace navubench {
 
 namespace {
 
-constexpr int plugins = 500;
+constexpr int kPlugins = 500;
 
 void registeredPluginHeap(benchmark::State& state) {
-    const std::string& directory = BenchWorkspace::instance().pluginCopies("benchOne", "checkreg", plugins);
+    const std::string& directory = BenchWorkspace::instance().pluginCopies("benchOne", "checkreg", kPlugins);
     BenchManager manager(navu::plugin2::PluginServiceFactory::getInstance());
     manager.setPluginSearchPath(directory);
     // A first round makes what lives once per process, not per plugin.
@@ -40,8 +40,8 @@ void registeredPluginHeap(benchmark::State& state) {
             state.SkipWithError("a plugin failed to register");
             return;
         }
-        heapBytes = static_cast<double>(HeapCounter::liveBytes()) / plugins;
-        mallocBytes = (static_cast<double>(mallocAfter) - static_cast<double>(mallocBefore)) / plugins;
+        heapBytes = static_cast<double>(HeapCounter::liveBytes()) / kPlugins;
+        mallocBytes = (static_cast<double>(mallocAfter) - static_cast<double>(mallocBefore)) / kPlugins;
     }
     state.counters["heap_bytes_per_plugin"] = heapBytes;
     state.counters["malloc_bytes_per_plugin"] = mallocBytes;
@@ -49,7 +49,7 @@ void registeredPluginHeap(benchmark::State& state) {
 
 BENCHMARK(registeredPluginHeap)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-[[maybe_unused]] const bool targetsRegistered =
+[[maybe_unused]] const bool kTargetsRegistered =
     TargetSummary::add({"5 heap per registered, unloaded one-service plugin (operator new)",
                         TargetSummary::counter("registeredPluginHeap", "heap_bytes_per_plugin"), "B",
                         TargetCheck::Bound::atMost, 4096}) &&

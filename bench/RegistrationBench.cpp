@@ -41,8 +41,8 @@ struct PluginShape {
     const char* stem;
 };
 
-const PluginShape oneService{"benchOne", "checkreg"};
-const PluginShape threeServices{"benchThree", "checkthree"};
+const PluginShape kOneService{"benchOne", "checkreg"};
+const PluginShape kThreeServices{"benchThree", "checkthree"};
 
 template <typename Function>
 Function symbolOf(void* handle, const char* name) {
@@ -139,19 +139,19 @@ void registration(benchmark::State& state, PluginShape shape, int count, RawWork
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-[[maybe_unused]] const bool benchmarksRegistered = [] {
+[[maybe_unused]] const bool kBenchmarksRegistered = [] {
     const struct {
         const char* name;
         PluginShape shape;
         int plugins;
         RawWork rawWork;
     } cases[] = {
-        {"one_service_50", oneService, 50, RawWork::loadOnly},
-        {"one_service_500", oneService, 500, RawWork::loadOnly},
-        {"one_service_5000", oneService, 5000, RawWork::loadOnly},
-        {"three_services_50", threeServices, 50, RawWork::loadOnly},
-        {"one_service_500_beside_check_calls", oneService, 500, RawWork::listCheckCallsAndLoad},
-        {"one_service_5000_beside_check_calls", oneService, 5000, RawWork::listCheckCallsAndLoad},
+        {"one_service_50", kOneService, 50, RawWork::loadOnly},
+        {"one_service_500", kOneService, 500, RawWork::loadOnly},
+        {"one_service_5000", kOneService, 5000, RawWork::loadOnly},
+        {"three_services_50", kThreeServices, 50, RawWork::loadOnly},
+        {"one_service_500_beside_check_calls", kOneService, 500, RawWork::listCheckCallsAndLoad},
+        {"one_service_5000_beside_check_calls", kOneService, 5000, RawWork::listCheckCallsAndLoad},
     };
     for (const auto& registered : cases) {
         const std::string name = std::string("registration/") + registered.name;
@@ -171,7 +171,7 @@ std::function<std::string(const BenchResults&)> rawLoopBeside(const std::string&
 // loop that also lists the directory and makes the file check's system calls
 // does what the library must do anyway, so that only the library's code
 // stands between the two; at 50 plugins the walk's fixed cost weighs more.
-[[maybe_unused]] const bool targetsRegistered =
+[[maybe_unused]] const bool kTargetsRegistered =
     TargetSummary::add({"1 registration, 50 one-service plugins, per plugin vs raw loop",
                         TargetSummary::counter("registration/one_service_50", "ratio"), "x", TargetCheck::Bound::atMost,
                         1.25, rawLoopBeside("registration/one_service_50", 50)}) &&

@@ -72,7 +72,7 @@ void teardown(benchmark::State& state, Teardown kind, int plugins) {
 }
 
 // Fixed iterations: each one registers both managers again, untimed.
-[[maybe_unused]] const bool benchmarksRegistered = [] {
+[[maybe_unused]] const bool kBenchmarksRegistered = [] {
     for (const auto& [kind, kindName] :
          {std::pair{Teardown::reset, "reset"}, std::pair{Teardown::homeDirectoryChange, "home_directory_change"}}) {
         for (const auto& [plugins, iterations] : {std::pair{50, 60}, std::pair{500, 16}, std::pair{5000, 8}}) {
@@ -129,7 +129,7 @@ std::function<std::string(const BenchResults&)> growthBeside(const std::string& 
     };
 }
 
-[[maybe_unused]] const bool targetsRegistered = [] {
+[[maybe_unused]] const bool kTargetsRegistered = [] {
     for (const char* kind : {"reset", "home_directory_change"}) {
         const std::string text = std::string(kind) == "reset" ? "reset" : "home directory change";
         for (const int plugins : {50, 500, 5000}) {

@@ -33,22 +33,22 @@ using navu::plugin2::PluginServiceFactory;
 using navu::plugin2::iface::ISelectListService;
 using navu::plugin2::iface::IService;
 
-constexpr int plugins = 200;
+constexpr int kPlugins = 200;
 // Each mixed plugin announces one select-list service and four of other types.
-constexpr int descriptionsPerMixedPlugin = 5;
-constexpr int middle = plugins / 2;
-constexpr int last = plugins - 1;
-const char* const stem = "checksvc";
+constexpr int kDescriptionsPerMixedPlugin = 5;
+constexpr int kMiddle = kPlugins / 2;
+constexpr int kLast = kPlugins - 1;
+const char* const kStem = "checksvc";
 // Shares the beginning of every pattern, so that each check does its work; two
 // fields: the search runs once and after each of three filters.
-const char* const unservedKey = "checksvc9999_key";
-constexpr int searchesForUnservedKey = 4;
+const char* const kUnservedKey = "checksvc9999_key";
+constexpr int kSearchesForUnservedKey = 4;
 
 enum class Recorded { mixedTypes, selectListOnly };
 
 std::string pluginStem(int index) {
     std::string number = std::to_string(index);
-    return stem + std::string(4 - number.size(), '0') + number;
+    return kStem + std::string(4 - number.size(), '0') + number;
 }
 
 std::string keyServedBy(int index) {
@@ -59,15 +59,15 @@ std::string keyServedBy(int index) {
 const std::string& recordServices(Recorded recorded) {
     BenchWorkspace& workspace = BenchWorkspace::instance();
     const std::string& directory = recorded == Recorded::mixedTypes
-                                       ? workspace.pluginCopies("benchMixed", stem, plugins)
-                                       : workspace.pluginCopies("benchOne", stem, plugins);
+                                       ? workspace.pluginCopies("benchMixed", kStem, kPlugins)
+                                       : workspace.pluginCopies("benchOne", kStem, kPlugins);
     FactoryServices::record(directory);
     return directory;
 }
 
 void createService(benchmark::State& state, Recorded recorded, int competent) {
     recordServices(recorded);
-    const std::string key = competent >= 0 ? keyServedBy(competent) : unservedKey;
+    const std::string key = competent >= 0 ? keyServedBy(competent) : kUnservedKey;
     {
         std::unique_ptr<ISelectListService> probe(PluginServiceFactory::createService<ISelectListService>(key));
         if ((probe != nullptr) != (competent >= 0)) {
@@ -121,7 +121,7 @@ private:
     navu::plugin2::iface::ILogger* logger;
 };
 
-constexpr int requestsPerBatch = 500;
+constexpr int kRequestsPerBatch = 500;
 
 void createServiceWarm(benchmark::State& state) {
     const std::string& directory = recordServices(Recorded::mixedTypes);
@@ -135,7 +135,7 @@ void createServiceWarm(benchmark::State& state) {
         state, [] {},
         [&key] {
             bool created = true;
-            for (int request = 0; request < requestsPerBatch; ++request) {
+            for (int request = 0; request < kRequestsPerBatch; ++request) {
                 ISelectListService* service = PluginServiceFactory::createService<ISelectListService>(key);
                 created = created && service != nullptr;
                 delete service;
@@ -144,14 +144,14 @@ void createServiceWarm(benchmark::State& state) {
         },
         [&floor, &key] {
             bool created = true;
-            for (int request = 0; request < requestsPerBatch; ++request) {
+            for (int request = 0; request < kRequestsPerBatch; ++request) {
                 ISelectListService* service = floor.create(key);
                 created = created && service != nullptr;
                 delete service;
             }
             return created;
         });
-    const double requests = static_cast<double>(totals.iterations) * requestsPerBatch;
+    const double requests = static_cast<double>(totals.iterations) * kRequestsPerBatch;
     if (requests > 0) {
         state.counters["library_ns"] = totals.librarySeconds * 1e9 / requests;
         state.counters["baseline_ns"] = totals.baselineSeconds * 1e9 / requests;
@@ -160,7 +160,7 @@ void createServiceWarm(benchmark::State& state) {
 
 // Enough that the caches and branch history a registration leaves cold
 // weigh little on the batch after it.
-constexpr int requestsAfterRecording = 4000;
+constexpr int kRequestsAfterRecording = 4000;
 
 // The competent plugin last of the 200 select-list candidates, with the 800
 // descriptions of other types recorded (library) and without them (baseline):
@@ -172,7 +172,7 @@ constexpr int requestsAfterRecording = 4000;
 // check the same candidates; timed in turns within one iteration, both meet
 // the same machine, and each iteration lays out both records anew.
 void createServiceBesideOtherTypes(benchmark::State& state) {
-    const std::string key = keyServedBy(last);
+    const std::string key = keyServedBy(kLast);
     bool ready = true;
     const auto recordWithFirstRequest = [&ready, &key](Recorded recorded) {
         recordServices(recorded);
@@ -181,7 +181,7 @@ void createServiceBesideOtherTypes(benchmark::State& state) {
     };
     const auto requests = [&ready, &key] {
         bool created = ready;
-        for (int request = 0; request < requestsAfterRecording; ++request) {
+        for (int request = 0; request < kRequestsAfterRecording; ++request) {
             ISelectListService* service = PluginServiceFactory::createService<ISelectListService>(key);
             created = created && service != nullptr;
             delete service;
@@ -191,7 +191,7 @@ void createServiceBesideOtherTypes(benchmark::State& state) {
     const PairedTotals totals = runPairedEachPrepared(
         state, [&recordWithFirstRequest] { recordWithFirstRequest(Recorded::mixedTypes); }, requests,
         [&recordWithFirstRequest] { recordWithFirstRequest(Recorded::selectListOnly); }, requests);
-    const double requestsTimed = static_cast<double>(totals.iterations) * requestsAfterRecording;
+    const double requestsTimed = static_cast<double>(totals.iterations) * kRequestsAfterRecording;
     if (requestsTimed > 0) {
         state.counters["library_ns"] = totals.librarySeconds * 1e9 / requestsTimed;
         state.counters["baseline_ns"] = totals.baselineSeconds * 1e9 / requestsTimed;
@@ -199,8 +199,8 @@ void createServiceBesideOtherTypes(benchmark::State& state) {
 }
 
 BENCHMARK_CAPTURE(createService, competent_first, Recorded::mixedTypes, 0)->UseRealTime();
-BENCHMARK_CAPTURE(createService, competent_middle, Recorded::mixedTypes, middle)->UseRealTime();
-BENCHMARK_CAPTURE(createService, competent_last, Recorded::mixedTypes, last)->UseRealTime();
+BENCHMARK_CAPTURE(createService, competent_middle, Recorded::mixedTypes, kMiddle)->UseRealTime();
+BENCHMARK_CAPTURE(createService, competent_last, Recorded::mixedTypes, kLast)->UseRealTime();
 BENCHMARK_CAPTURE(createService, none_competent, Recorded::mixedTypes, -1)->UseRealTime();
 BENCHMARK(createServiceWarm)->Unit(benchmark::kMicrosecond)->UseManualTime();
 // Fixed iterations: each one registers both trees again, untimed.
@@ -223,20 +223,20 @@ std::optional<double> perCandidateUnserved(const BenchResults& results) {
     if (!unserved) {
         return std::nullopt;
     }
-    return *unserved / (searchesForUnservedKey * plugins);
+    return *unserved / (kSearchesForUnservedKey * kPlugins);
 }
 
-static_assert(plugins * descriptionsPerMixedPlugin == 1000);
+static_assert(kPlugins * kDescriptionsPerMixedPlugin == 1000);
 
-[[maybe_unused]] const bool targetsRegistered =
+[[maybe_unused]] const bool kTargetsRegistered =
     TargetSummary::add({"2 createService warm, competent first in key order, vs its floor",
                         TargetSummary::counter("createServiceWarm", "ratio"), "x", TargetCheck::Bound::atMost, 1.6,
                         TargetSummary::besideBaseline("createServiceWarm", "library_ns", "baseline_ns", "ns")}) &&
     TargetSummary::add({"2 createService, per candidate before it, competent in the middle",
-                        perCandidate("createService/competent_middle", middle), "ns", TargetCheck::Bound::atMost,
+                        perCandidate("createService/competent_middle", kMiddle), "ns", TargetCheck::Bound::atMost,
                         60}) &&
     TargetSummary::add({"2 createService, per candidate before it, competent last",
-                        perCandidate("createService/competent_last", last), "ns", TargetCheck::Bound::atMost, 60}) &&
+                        perCandidate("createService/competent_last", kLast), "ns", TargetCheck::Bound::atMost, 60}) &&
     TargetSummary::add({"2 createService, per candidate checked, key nobody serves", perCandidateUnserved, "ns",
                         TargetCheck::Bound::atMost, 60}) &&
     TargetSummary::add(

@@ -58,7 +58,7 @@ void toolCommand(benchmark::State& state, const char* command, int plugins) {
     state.SetItemsProcessed(state.iterations() * plugins);
 }
 
-[[maybe_unused]] const bool benchmarksRegistered = [] {
+[[maybe_unused]] const bool kBenchmarksRegistered = [] {
     const struct {
         const char* name;
         const char* command;
@@ -82,7 +82,7 @@ std::function<std::string(const BenchResults&)> unisolatedBeside(const std::stri
     return TargetSummary::perItemBeside(benchmark, plugins, "plugin", "one unisolated process");
 }
 
-[[maybe_unused]] const bool targetsRegistered =
+[[maybe_unused]] const bool kTargetsRegistered =
     TargetSummary::add({"tool list, 500 one-service plugins, vs one unisolated process",
                         TargetSummary::counter("tool/list_500", "ratio"), "x", TargetCheck::Bound::atMost, 1.5,
                         unisolatedBeside("tool/list_500", 500)}) &&

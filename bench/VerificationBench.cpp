@@ -60,13 +60,13 @@ void hashingRate(benchmark::State& state) {
     const fs::path directory = fs::temp_directory_path() / ("navu-bench-digest-" + std::to_string(::getpid()));
     fs::create_directories(directory);
     const fs::path plugin = directory / "checkLarge.dll";
-    constexpr std::size_t size = std::size_t{64} << 20;
+    constexpr std::size_t kSize = std::size_t{64} << 20;
     {
-        std::vector<char> bytes(size);
-        for (std::size_t index = 0; index < size; ++index) {
+        std::vector<char> bytes(kSize);
+        for (std::size_t index = 0; index < kSize; ++index) {
             bytes[index] = static_cast<char>(index * 2654435761u >> 13);
         }
-        std::ofstream(plugin, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+        std::ofstream(plugin, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(kSize));
         std::ofstream(directory / "list.sha256") << std::string(64, '0') << "  checkLarge.dll\n";
     }
     const DigestListVerifier verifier((directory / "list.sha256").string(), directory.string());
@@ -78,9 +78,9 @@ void hashingRate(benchmark::State& state) {
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
     state.counters["GB_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * size) / 1e9, benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(state.iterations() * kSize) / 1e9, benchmark::Counter::kIsRate);
     fs::remove_all(directory);
 }
 
@@ -90,7 +90,7 @@ BENCHMARK(registrationVerified)
     ->UseManualTime();
 BENCHMARK(hashingRate)->Name("verification/hashing_rate")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-[[maybe_unused]] const bool targetsRegistered =
+[[maybe_unused]] const bool kTargetsRegistered =
     TargetSummary::add(
         {"verification: registration of the packaged example plugins, digest list on vs off",
          TargetSummary::counter("verification/registration_examples_on_vs_off", "ratio"), "x", TargetCheck::Bound::none,

@@ -128,21 +128,21 @@ void writeServiceInfos(DataStringWriter& writer, const PluginV2& plugin) {
 // load, its paths below `searchPath`; an empty setting removes the one this
 // installed, never a verifier of the host's own.
 void installDigestListFromSettings(const std::string& searchPath) {
-    static std::mutex* const mutex = new std::mutex();
-    static auto* const installedHere = new std::shared_ptr<const navu::tools::LibraryVerifier>();
+    static std::mutex* const kMutex = new std::mutex();
+    static auto* const kInstalledHere = new std::shared_ptr<const navu::tools::LibraryVerifier>();
     std::string listPath;
     navu::tools::NavuSettings().getSetting(kDigestListKey, listPath);
     std::shared_ptr<const navu::tools::LibraryVerifier> replaced;
-    const std::lock_guard<std::mutex> lock(*mutex);
+    const std::lock_guard<std::mutex> lock(*kMutex);
     if (listPath.empty()) {
-        if (*installedHere != nullptr && navu::tools::LibraryVerifier::installed() == *installedHere) {
+        if (*kInstalledHere != nullptr && navu::tools::LibraryVerifier::installed() == *kInstalledHere) {
             navu::tools::LibraryVerifier::install(nullptr);
         }
-        replaced = std::move(*installedHere);
+        replaced = std::move(*kInstalledHere);
         return;
     }
-    replaced = std::exchange(*installedHere, std::make_shared<navu::tools::DigestListVerifier>(listPath, searchPath));
-    navu::tools::LibraryVerifier::install(*installedHere);
+    replaced = std::exchange(*kInstalledHere, std::make_shared<navu::tools::DigestListVerifier>(listPath, searchPath));
+    navu::tools::LibraryVerifier::install(*kInstalledHere);
     logMessage(NAVU_LOG_INFO, "PluginManager  Pluginbibliotheken werden vor dem Laden gegen die Liste ", listPath,
                " geprueft");
 }
@@ -821,11 +821,11 @@ bool PluginManager::registerPlugins(const std::string& filter) {
     };
     // A destruction by another thread meanwhile replaces the registry the
     // pass walked: the pass starts again on the new one, a few times at most.
-    constexpr int passesAtMost = 4;
+    constexpr int kPassesAtMost = 4;
     for (int pass = 1;; ++pass) {
         const unsigned long destructionsBefore = steps->destructions;
         const bool result = registerOnce();
-        if (steps->destructions == destructionsBefore || pass == passesAtMost) {
+        if (steps->destructions == destructionsBefore || pass == kPassesAtMost) {
             return result;
         }
     }

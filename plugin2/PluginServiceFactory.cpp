@@ -61,10 +61,10 @@ struct SearchState {
 // The service type whose descriptions createService<T> searches.
 template <class T>
 struct ServiceTypeOf;
-#define NAVU_SERVICE_TYPE_OF(enumerator, value, interface, shortName)       \
-    template <>                                                             \
-    struct ServiceTypeOf<iface::interface> {                                \
-        static constexpr iface::PluginServiceType type = iface::enumerator; \
+#define NAVU_SERVICE_TYPE_OF(enumerator, value, interface, shortName)        \
+    template <>                                                              \
+    struct ServiceTypeOf<iface::interface> {                                 \
+        static constexpr iface::PluginServiceType kType = iface::enumerator; \
     };
 NAVU_PLUGIN_SERVICE_TYPES(NAVU_SERVICE_TYPE_OF)
 #undef NAVU_SERVICE_TYPE_OF
@@ -218,8 +218,8 @@ iface::IService* searchService(SearchState state, iface::PluginServiceType type,
 // while it ran; a few times at most, since every reset forgets some.
 iface::IService* searchServiceAgainWhereNeeded(SearchState state, iface::PluginServiceType type,
                                                const std::string& key) {
-    constexpr int searchesAtMost = 4;
-    for (int search = 0; search < searchesAtMost; ++search) {
+    constexpr int kSearchesAtMost = 4;
+    for (int search = 0; search < kSearchesAtMost; ++search) {
         state.searchAgain = false;
         if (iface::IService* service = searchService(state, type, key)) {
             return service;
@@ -246,8 +246,8 @@ iface::IService* createServiceOfType(SearchState state, PluginManager& manager, 
     // A reset on another thread while the filters registered their plugins
     // may have taken away what they found: the filters run again then, a few
     // times at most.
-    constexpr int roundsAtMost = 4;
-    for (int round = 1; round <= roundsAtMost; ++round) {
+    constexpr int kRoundsAtMost = 4;
+    for (int round = 1; round <= kRoundsAtMost; ++round) {
         const std::uint64_t erasuresBefore = state.serviceMapErasures;
         // Only a key that found nothing needs its filters.
         for (const std::string& filter : rules::registrationFilters(key)) {
@@ -299,8 +299,8 @@ PluginServiceFactory* PluginServiceFactory::getInstance() {
     // concurrent first calls build one instance, and a call from plugin code
     // during the construction is answered here instead of waiting for itself.
     const detail::LibraryLock lock;
-    static const bool forkHandled = (detail::onForkChild(&forgetConstructionOfOtherThread), true);
-    static_cast<void>(forkHandled);
+    static const bool kForkHandled = (detail::onForkChild(&forgetConstructionOfOtherThread), true);
+    static_cast<void>(kForkHandled);
     detail::waitForLibrary(
         [] { return instanceState != InstanceState::underConstruction || constructingOnThisThread; });
     switch (instanceState) {
@@ -515,7 +515,7 @@ T* PluginServiceFactory::createService(const std::string& key) {
                             factory->serviceMapChanges,
                             serviceMapErasures,
                             searchAgain};
-    iface::IService* service = createServiceOfType(state, factory->getPluginManager(), ServiceTypeOf<T>::type, key);
+    iface::IService* service = createServiceOfType(state, factory->getPluginManager(), ServiceTypeOf<T>::kType, key);
     if (service == nullptr) {
         return nullptr;
     }

@@ -50,15 +50,15 @@ struct RecordWork {
 };
 
 std::vector<RecordWork>& recordWork() {
-    static auto* const work = new std::vector<RecordWork>();
-    return *work;
+    static auto* const kWork = new std::vector<RecordWork>();
+    return *kWork;
 }
 
 // Records deleted while a thread was at work on them, deleted when the last
 // such thread is done.
 std::vector<PluginV2*>& recordsToDelete() {
-    static auto* const records = new std::vector<PluginV2*>();
-    return *records;
+    static auto* const kRecords = new std::vector<PluginV2*>();
+    return *kRecords;
 }
 
 bool isWorkedOn(const PluginV2* record) {
@@ -78,8 +78,8 @@ void forgetWorkOfOtherThreads() {
 class WorkOnRecord {
 public:
     explicit WorkOnRecord(PluginV2& record) : record(&record) {
-        static const bool forkHandled = (detail::onForkChild(&forgetWorkOfOtherThreads), true);
-        static_cast<void>(forkHandled);
+        static const bool kForkHandled = (detail::onForkChild(&forgetWorkOfOtherThreads), true);
+        static_cast<void>(kForkHandled);
         recordWork().push_back(RecordWork{&record, std::this_thread::get_id(), false});
     }
     ~WorkOnRecord() {
@@ -299,25 +299,25 @@ void PluginV2::initialize(SharedLib& lib) {
 }
 
 navu_fehlercode PluginV2::checkVersion() const {
-    static const std::string operationName = "navu::plugin2::PluginV2::checkVersion";
+    static const std::string kOperationName = "navu::plugin2::PluginV2::checkVersion";
     const rules::VersionCheck check = rules::checkPluginVersions(productVersion, minCoreVersion);
     if (check.passed()) {
         return NAVU_OK;
     }
     std::vector<std::string> messages;
     if (check.pluginVersionInvalid) {
-        messages.push_back(operationName + ": Pluginversion nicht vorhanden oder ungueltig");
+        messages.push_back(kOperationName + ": Pluginversion nicht vorhanden oder ungueltig");
     }
     if (check.requiredCoreVersionInvalid) {
-        messages.push_back(operationName + ": Mindestkernversion nicht angegeben oder ungueltig");
+        messages.push_back(kOperationName + ": Mindestkernversion nicht angegeben oder ungueltig");
     }
     if (check.coreTooOld) {
-        messages.push_back(operationName + ": Die NAvU-Kernbibliotheken haben die Version " +
+        messages.push_back(kOperationName + ": Die NAvU-Kernbibliotheken haben die Version " +
                            check.coreVersion.toString() + ", aber die Pluginbibliothek setzt mindestens Version " +
                            check.requiredCoreVersion.toString() + " voraus");
     }
     if (check.pluginTooOld) {
-        messages.push_back(operationName + ": Die Pluginbibliothek hat die Version " + check.pluginVersion.toString() +
+        messages.push_back(kOperationName + ": Die Pluginbibliothek hat die Version " + check.pluginVersion.toString() +
                            ", aber der NAvU-Kern setzt mindestens Version " + check.minPluginVersion.toString() +
                            " voraus");
     }

@@ -21,7 +21,7 @@ namespace {
 
 // Letters, digits and the underscore, by byte value: the characters of a
 // pattern that match only themselves.
-constexpr std::array<bool, 256> plainLiterals = [] {
+constexpr std::array<bool, 256> kPlainLiterals = [] {
     std::array<bool, 256> plain{};
     for (int character = 0; character < 256; ++character) {
         plain[static_cast<std::size_t>(character)] = (character >= 'a' && character <= 'z') ||
@@ -32,7 +32,7 @@ constexpr std::array<bool, 256> plainLiterals = [] {
 }();
 
 bool isPlainLiteral(char character) {
-    return plainLiterals[static_cast<unsigned char>(character)];
+    return kPlainLiterals[static_cast<unsigned char>(character)];
 }
 
 bool isQuantifier(char character) {

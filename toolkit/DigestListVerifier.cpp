@@ -33,11 +33,11 @@ int hexValue(char digit) {
 }
 
 std::string hexText(const Sha256Digest& digest) {
-    static const char digits[] = "0123456789abcdef";
+    static const char kDigits[] = "0123456789abcdef";
     std::string text;
     for (const std::uint8_t byte : digest) {
-        text += digits[byte >> 4];
-        text += digits[byte & 0xf];
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xf];
     }
     return text;
 }

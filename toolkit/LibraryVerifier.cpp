@@ -21,8 +21,8 @@ struct InstalledVerifier {
 };
 
 InstalledVerifier& installedVerifier() {
-    static InstalledVerifier* const instance = new InstalledVerifier();
-    return *instance;
+    static InstalledVerifier* const kInstance = new InstalledVerifier();
+    return *kInstance;
 }
 
 }  // namespace

@@ -19,8 +19,7 @@ namespace navu::tools {
 
 namespace {
 
-constexpr int disablingThreshold = Logger::disablingThreshold;
-constexpr int defaultThreshold = NAVU_LOG_WARNING;
+constexpr int kDefaultThreshold = NAVU_LOG_WARNING;
 
 std::atomic<Logger::Deferral> deferral{nullptr};
 
@@ -43,12 +42,12 @@ void unlockInParent();
 void forgetOtherThreadsInChild();
 
 LoggerRegistry& registry() {
-    static LoggerRegistry* const instance = [] {
+    static LoggerRegistry* const kInstance = [] {
         auto* made = new LoggerRegistry();
         detail::installForkHandlers(&lockBeforeFork, &unlockInParent, &forgetOtherThreadsInChild);
         return made;
     }();
-    return *instance;
+    return *kInstance;
 }
 
 // NAVU_LOG_LEVEL as one whole number from 0 to 5; anything else gives the
@@ -56,11 +55,11 @@ LoggerRegistry& registry() {
 int thresholdFromEnvironment(std::string& invalidText) {
     const char* text = std::getenv("NAVU_LOG_LEVEL");
     if (text == nullptr || text[0] == '\0') {
-        return defaultThreshold;
+        return kDefaultThreshold;
     }
-    if (text[0] < '0' || text[0] > '0' + disablingThreshold || text[1] != '\0') {
+    if (text[0] < '0' || text[0] > '0' + Logger::disablingThreshold || text[1] != '\0') {
         invalidText = text;
-        return defaultThreshold;
+        return kDefaultThreshold;
     }
     return text[0] - '0';
 }
@@ -162,7 +161,7 @@ Logger* Logger::getInstance(const std::string& name) {
 }
 
 Logger::Logger(const std::string& name)
-    : name(name), threshold(defaultThreshold), sinkState(std::make_unique<detail::LoggerSinkState>()) {}
+    : name(name), threshold(kDefaultThreshold), sinkState(std::make_unique<detail::LoggerSinkState>()) {}
 
 Logger::~Logger() = default;
 

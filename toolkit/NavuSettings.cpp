@@ -24,10 +24,10 @@ namespace navu::tools {
 
 namespace {
 
-const char* const homeDirKey = "basis.home_dir";
-const char* const usePluginDirKey = "basis.use_plugin_dir";
-const char* const pluginDigestListKey = "basis.plugin_digest_list";
-constexpr int changedValue = 3;
+const char* const kHomeDirKey = "basis.home_dir";
+const char* const kUsePluginDirKey = "basis.use_plugin_dir";
+const char* const kPluginDigestListKey = "basis.plugin_digest_list";
+constexpr int kChangedValue = 3;
 
 std::string lowerCaseTrimmed(const std::string& text) {
     const auto isBlank = [](unsigned char character) { return std::isspace(character) != 0; };
@@ -138,12 +138,12 @@ void forgetOtherThreadsInChild() {
 }
 
 SettingsStore& store() {
-    static SettingsStore* const instance = [] {
+    static SettingsStore* const kInstance = [] {
         auto* made = new SettingsStore();
         detail::installForkHandlers(&lockBeforeFork, &unlockInParent, &forgetOtherThreadsInChild);
         return made;
     }();
-    return *instance;
+    return *kInstance;
 }
 
 void logListenerFailure(const ChangeObserver& observer, const std::string& key, const char* what) {
@@ -192,15 +192,15 @@ std::string NavuSettings::basisPluginDir() const {
 bool NavuSettings::getSetting(const std::string& key, std::string& value) const {
     SettingsStore& settings = store();
     const std::lock_guard<std::mutex> lock(settings.mutex);
-    if (key == homeDirKey) {
+    if (key == kHomeDirKey) {
         value = *settings.homeDir;
         return true;
     }
-    if (key == usePluginDirKey) {
+    if (key == kUsePluginDirKey) {
         value = settings.usePluginDir ? "true" : "false";
         return true;
     }
-    if (key == pluginDigestListKey) {
+    if (key == kPluginDigestListKey) {
         value = settings.pluginDigestList;
         return true;
     }
@@ -237,7 +237,7 @@ void NavuSettings::setBasisHomeDir(const std::string& dir) {
         const std::lock_guard<std::mutex> lock(settings.mutex);
         settings.homeDir = &*settings.homeDirsSet.insert(dir).first;
     }
-    notifyObservers(changedValue, homeDirKey);
+    notifyObservers(kChangedValue, kHomeDirKey);
 }
 
 void NavuSettings::setBasisUsePluginDir(bool use) {
@@ -246,7 +246,7 @@ void NavuSettings::setBasisUsePluginDir(bool use) {
         const std::lock_guard<std::mutex> lock(settings.mutex);
         settings.usePluginDir = use;
     }
-    notifyObservers(changedValue, usePluginDirKey);
+    notifyObservers(kChangedValue, kUsePluginDirKey);
 }
 
 void NavuSettings::setBasisPluginDigestList(const std::string& listPath) {
@@ -255,7 +255,7 @@ void NavuSettings::setBasisPluginDigestList(const std::string& listPath) {
         const std::lock_guard<std::mutex> lock(settings.mutex);
         settings.pluginDigestList = listPath;
     }
-    notifyObservers(changedValue, pluginDigestListKey);
+    notifyObservers(kChangedValue, kPluginDigestListKey);
 }
 
 void NavuSettings::notifyObservers(int changeType, const std::string& key) const {

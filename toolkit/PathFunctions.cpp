@@ -9,10 +9,10 @@ namespace navu::tools {
 
 namespace {
 
-constexpr char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 
 bool isSeparator(char character) {
-    return character == '/' || character == separator;
+    return character == '/' || character == kSeparator;
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ std::string getFullFileName(const std::string& dir, const std::string& name) {
     const std::string::size_type nameLength = name.size() - nameStart;
     // Made of separators, with the directory and the name copied over them:
     // sized once, since the walk of a plugin tree joins a path for every file.
-    std::string result(dirEnd + (joinedBySeparator ? 1 : 0) + nameLength, separator);
+    std::string result(dirEnd + (joinedBySeparator ? 1 : 0) + nameLength, kSeparator);
     std::memcpy(result.data(), dir.data(), dirEnd);
     std::memcpy(result.data() + result.size() - nameLength, name.data() + nameStart, nameLength);
     return result;
@@ -48,7 +48,7 @@ std::string getOnlyFileNameOfFullFileName(const std::string& path) {
 #if defined(__GLIBC__)
     // Every registration asks this of its library's path; glibc searches
     // many bytes at a time for the one separator there is.
-    if constexpr (separator == '/') {
+    if constexpr (kSeparator == '/') {
         const void* last = ::memrchr(path.data(), '/', path.size());
         return last == nullptr ? path : path.substr(static_cast<const char*>(last) - path.data() + 1);
     }

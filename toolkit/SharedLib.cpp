@@ -92,7 +92,7 @@ void* SharedLib::getSymbol(const std::string& name) const {
     }
     // A library exports few names that are asked for; the bound keeps a
     // caller that asks for many from making every lookup slower.
-    constexpr std::size_t cachedSymbolsAtMost = 8;
+    constexpr std::size_t kCachedSymbolsAtMost = 8;
     const std::lock_guard<std::mutex> lock(cachedSymbolsMutex);
     for (const CachedSymbol& cached : cachedSymbols) {
         if (cached.name == name) {
@@ -100,11 +100,11 @@ void* SharedLib::getSymbol(const std::string& name) const {
         }
     }
     void* address = detail::findSymbol(library, name);
-    if (cachedSymbols.size() < cachedSymbolsAtMost) {
+    if (cachedSymbols.size() < kCachedSymbolsAtMost) {
         try {
             // Room for all at once: a library loaded for a moment asks for two
             // or three, and growing one by one would reallocate each time.
-            cachedSymbols.reserve(cachedSymbolsAtMost);
+            cachedSymbols.reserve(kCachedSymbolsAtMost);
             cachedSymbols.push_back(CachedSymbol{name, address});
         } catch (const std::bad_alloc&) {
             // Without a cache entry the next lookup asks the loader again.

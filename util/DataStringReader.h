@@ -54,10 +54,10 @@ inline DataStringToken DataStringReader::nextToken() {
     // The separators that count form one contiguous byte range: the levels
     // next to the current one, clipped to 0..3.
     const std::int32_t lowestLevel = level > 0 ? level - 1 : 0;
-    constexpr std::int32_t deepestLevel = static_cast<std::int32_t>(deepestDataStringLevel);
-    const std::int32_t highestLevel = level < deepestLevel ? level + 1 : deepestLevel;
-    const unsigned char lowestByte = static_cast<unsigned char>(dataStringSeparators[lowestLevel]);
-    const unsigned char highestByte = static_cast<unsigned char>(dataStringSeparators[highestLevel]);
+    constexpr std::int32_t kDeepestLevel = static_cast<std::int32_t>(kDeepestDataStringLevel);
+    const std::int32_t highestLevel = level < kDeepestLevel ? level + 1 : kDeepestLevel;
+    const unsigned char lowestByte = static_cast<unsigned char>(kDataStringSeparators[lowestLevel]);
+    const unsigned char highestByte = static_cast<unsigned char>(kDataStringSeparators[highestLevel]);
     const unsigned int span = static_cast<unsigned int>(highestByte - lowestByte);
     // One unsigned comparison tests both ends of the range.
     const auto isSeparator = [lowestByte, span](char character) {
@@ -66,7 +66,7 @@ inline DataStringToken DataStringReader::nextToken() {
 
     const char* const text = source.data();
     if (isSeparator(text[position])) {
-        level = static_cast<unsigned char>(text[position]) - static_cast<unsigned char>(dataStringSeparators[0]);
+        level = static_cast<unsigned char>(text[position]) - static_cast<unsigned char>(kDataStringSeparators[0]);
         ++position;
         token.clear();
         return static_cast<DataStringToken>(level);

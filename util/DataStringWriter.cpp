@@ -26,7 +26,7 @@ void DataStringWriter::reserveFor(std::size_t count) {
 }
 
 void DataStringWriter::addValue(const std::string& value) {
-    const char separator = dataStringSeparators[depth];
+    const char separator = kDataStringSeparators[depth];
     reserveFor(value.size() + 2);
     if (openingPending) {
         dataString += separator;
@@ -37,12 +37,12 @@ void DataStringWriter::addValue(const std::string& value) {
 }
 
 void DataStringWriter::startRegion() {
-    if (depth >= deepestDataStringLevel) {
+    if (depth >= kDeepestDataStringLevel) {
         throw std::runtime_error(kTooManyLevels);
     }
     // The first region of a new writer writes the level-0 opening; the
     // opening of its own list follows with its first value.
-    dataString += dataStringSeparators[openingPending ? depth : depth + 1];
+    dataString += kDataStringSeparators[openingPending ? depth : depth + 1];
     ++depth;
 }
 
@@ -50,17 +50,17 @@ void DataStringWriter::endRegion() {
     if (depth == 0) {
         throw std::runtime_error(kNoRegionStarted);
     }
-    dataString += dataStringSeparators[depth - 1];
+    dataString += kDataStringSeparators[depth - 1];
     --depth;
     openingPending = false;
 }
 
 void DataStringWriter::addKeyValue(const std::string& key, const std::string& value) {
-    if (depth >= deepestDataStringLevel) {
+    if (depth >= kDeepestDataStringLevel) {
         throw std::runtime_error(kTooManyLevels);
     }
-    const char outer = dataStringSeparators[depth];
-    const char inner = dataStringSeparators[depth + 1];
+    const char outer = kDataStringSeparators[depth];
+    const char inner = kDataStringSeparators[depth + 1];
     reserveFor(key.size() + value.size() + 5);
     if (openingPending) {
         dataString += outer;

@@ -48,18 +48,18 @@ void NavuVersion::parse(const char* begin, const char* end) {
             if (value > kHighestComponent) {
                 // A number no component can hold ends the version; the
                 // numbers read before it stay.
-                valid = count >= countedComponents;
+                valid = count >= kCountedComponents;
                 return;
             }
         }
-        if (count < countedComponents) {
+        if (count < kCountedComponents) {
             counted[count] = static_cast<std::int16_t>(value);
         } else {
             beyondCounted.push_back(static_cast<std::int16_t>(value));
         }
         ++count;
     }
-    valid = count >= countedComponents;
+    valid = count >= kCountedComponents;
 }
 
 bool NavuVersion::isValid() const {
@@ -73,7 +73,7 @@ std::vector<std::int16_t> NavuVersion::getComponents() const {
 }
 
 int NavuVersion::compare(const NavuVersion& other) const {
-    for (std::size_t index = 0; index < countedComponents; ++index) {
+    for (std::size_t index = 0; index < kCountedComponents; ++index) {
         if (counted[index] != other.counted[index]) {
             return counted[index] < other.counted[index] ? -1 : 1;
         }
@@ -117,7 +117,7 @@ std::string NavuVersion::toString() const {
     std::string text;
     text.reserve(4 * 5 + 3 * 2);
     char digits[8];
-    for (std::size_t index = 0; index < countedComponents; ++index) {
+    for (std::size_t index = 0; index < kCountedComponents; ++index) {
         if (index > 0) {
             text += ", ";
         }
@@ -136,18 +136,18 @@ NavuVersion* getCoreVersion() {
 }
 
 const std::string& getMinPluginVersion() {
-    static const std::string text("22.0.0.0");
-    return text;
+    static const std::string kText("22.0.0.0");
+    return kText;
 }
 
 const std::string& getCoreVersionText() {
-    static const std::string text("23, 2, 12, 0");
-    return text;
+    static const std::string kText("23, 2, 12, 0");
+    return kText;
 }
 
 const std::string& getCoreFileVersionText() {
-    static const std::string text("2015, 12, 13, 0");
-    return text;
+    static const std::string kText("2015, 12, 13, 0");
+    return kText;
 }
 
 }  // namespace navu::util

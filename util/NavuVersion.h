@@ -44,7 +44,7 @@ public:
     std::string toString() const;
 
 private:
-    static constexpr std::size_t countedComponents = 4;
+    static constexpr std::size_t kCountedComponents = 4;
 
     void parse(const char* begin, const char* end);
     // Negative, 0 or positive as this version is lower, equal or higher.
@@ -53,7 +53,7 @@ private:
     bool valid = false;
     // Every version has the four numbers that count, so they are held in
     // place; a text with more numbers keeps the rest beside them.
-    std::array<std::int16_t, countedComponents> counted{};
+    std::array<std::int16_t, kCountedComponents> counted{};
     std::vector<std::int16_t> beyondCounted;
 };
 

@@ -24,15 +24,15 @@ using namespace navu::plugin2::iface;
 
 namespace {
 
-const PluginServiceType otherServiceTypes[] = {NAVU_DOSNARDATAPROCESSING_SERVICE, NAVU_FINANZAMTSDATEN_SERVICE,
-                                               PROCESSINGINFO_SERVICE, FEHLERTEXT_SERVICE};
+const PluginServiceType kOtherServiceTypes[] = {NAVU_DOSNARDATAPROCESSING_SERVICE, NAVU_FINANZAMTSDATEN_SERVICE,
+                                                PROCESSINGINFO_SERVICE, FEHLERTEXT_SERVICE};
 
 // One keyed entry, "Formular" with the value "ESt".
-const char systemCheckInfo[] = "\x1c\x1d"
-                               "Formular"
-                               "\x1d"
-                               "ESt"
-                               "\x1d\x1c";
+const char kSystemCheckInfo[] = "\x1c\x1d"
+                                "Formular"
+                                "\x1d"
+                                "ESt"
+                                "\x1d\x1c";
 
 std::string withoutExtension(const std::string& fileName) {
     return fileName.substr(0, fileName.rfind('.'));
@@ -49,11 +49,12 @@ bool navu_plugin2_initialize(IPluginV2* plugin) {
     plugin->setVersion("23.0.0.0", "2023.1.1.0", "23.0.0.0");
     for (int index = 0; index < BENCH_SELECTLIST_SERVICES; ++index) {
         const std::string pattern = index == 0 ? stem + "_.*" : stem + "_" + std::to_string(index) + "_.*";
-        plugin->addRegexPluginServiceDescription(NAVU_SELECTLIST_SERVICE, "createSelectList", pattern, systemCheckInfo);
+        plugin->addRegexPluginServiceDescription(NAVU_SELECTLIST_SERVICE, "createSelectList", pattern,
+                                                 kSystemCheckInfo);
     }
     for (int index = 0; index < BENCH_OTHER_SERVICES; ++index) {
-        plugin->addRegexPluginServiceDescription(otherServiceTypes[index % 4], "createOther", stem + "_.*",
-                                                 systemCheckInfo);
+        plugin->addRegexPluginServiceDescription(kOtherServiceTypes[index % 4], "createOther", stem + "_.*",
+                                                 kSystemCheckInfo);
     }
     return true;
 }

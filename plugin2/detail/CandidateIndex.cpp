@@ -18,7 +18,7 @@ std::string mapKeyPrefix(iface::PluginServiceType type) {
 const CandidateIndex::List& CandidateIndex::listOf(ServiceMap& serviceMap, iface::PluginServiceType type,
                                                    std::uint64_t changes) {
     const auto slot = static_cast<std::size_t>(type);
-    List& list = slot < typeSlots ? lists[slot] : otherLists[type];
+    List& list = slot < kTypeSlots ? lists[slot] : otherLists[type];
     if (list.madeAtChange == changes) {
         return list;
     }

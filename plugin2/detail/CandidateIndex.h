@@ -104,9 +104,9 @@ public:
     boost::xpressive::smatch& matchResults() { return searchResults; }
 
 private:
-    static constexpr std::size_t typeSlots = 8;
+    static constexpr std::size_t kTypeSlots = 8;
 
-    std::array<List, typeSlots> lists;
+    std::array<List, kTypeSlots> lists;
     // Types without a slot of their own, never searched by createService.
     std::map<iface::PluginServiceType, List> otherLists;
     boost::xpressive::smatch searchResults;

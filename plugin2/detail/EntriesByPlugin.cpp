@@ -8,9 +8,9 @@ std::size_t EntriesByPlugin::homeOf(const PluginV2* plugin) const {
     // Records are aligned alike and allocated close together: the
     // multiplication carries every address bit into the top bits, which pick
     // the slot.
-    constexpr std::uintptr_t spread = sizeof(std::uintptr_t) == 8 ? static_cast<std::uintptr_t>(0x9E3779B97F4A7C15ULL)
-                                                                  : static_cast<std::uintptr_t>(0x9E3779B9UL);
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(plugin) * spread) >> homeShift);
+    constexpr std::uintptr_t kSpread = sizeof(std::uintptr_t) == 8 ? static_cast<std::uintptr_t>(0x9E3779B97F4A7C15ULL)
+                                                                   : static_cast<std::uintptr_t>(0x9E3779B9UL);
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(plugin) * kSpread) >> homeShift);
 }
 
 std::size_t EntriesByPlugin::find(const PluginV2* plugin) const {
@@ -27,7 +27,7 @@ void EntriesByPlugin::add(const PluginV2* plugin, ServiceMap::iterator entry) {
     }
     Slot& slot = slots[find(plugin)];
     if (slot.plugin == nullptr) {
-        slot = Slot{plugin, entry, noLink};
+        slot = Slot{plugin, entry, kNoLink};
         ++usedSlots;
         return;
     }
@@ -44,7 +44,7 @@ void EntriesByPlugin::remove(const PluginV2* plugin, ServiceMap::iterator entry)
         return;
     }
     if (slot.entry == entry) {
-        if (slot.further == noLink) {
+        if (slot.further == kNoLink) {
             freeSlot(index);
             return;
         }
@@ -54,7 +54,7 @@ void EntriesByPlugin::remove(const PluginV2* plugin, ServiceMap::iterator entry)
         freeLink(first);
         return;
     }
-    for (std::uint32_t* link = &slot.further; *link != noLink; link = &links[*link].next) {
+    for (std::uint32_t* link = &slot.further; *link != kNoLink; link = &links[*link].next) {
         if (links[*link].entry == entry) {
             const std::uint32_t found = *link;
             *link = links[found].next;
@@ -74,7 +74,7 @@ void EntriesByPlugin::takeEntriesOf(const PluginV2* plugin,
         return;
     }
     entries.push_back(slots[index].entry);
-    for (std::uint32_t link = slots[index].further; link != noLink;) {
+    for (std::uint32_t link = slots[index].further; link != kNoLink;) {
         entries.push_back(links[link].entry);
         const std::uint32_t following = links[link].next;
         freeLink(link);
@@ -88,7 +88,7 @@ void EntriesByPlugin::clear() {
     usedSlots = 0;
     homeShift = 0;
     std::vector<Link>().swap(links);
-    firstFreeLink = noLink;
+    firstFreeLink = kNoLink;
 }
 
 void EntriesByPlugin::freeSlot(std::size_t index) {
@@ -109,7 +109,7 @@ void EntriesByPlugin::freeSlot(std::size_t index) {
 }
 
 void EntriesByPlugin::growSlots() {
-    const std::size_t size = slots.empty() ? minimumSlots : slots.size() * 2;
+    const std::size_t size = slots.empty() ? kMinimumSlots : slots.size() * 2;
     std::vector<Slot> previous = std::exchange(slots, std::vector<Slot>(size));
     homeShift = sizeof(std::uintptr_t) * 8;
     for (std::size_t bits = size; bits > 1; bits >>= 1) {
@@ -123,7 +123,7 @@ void EntriesByPlugin::growSlots() {
 }
 
 std::uint32_t EntriesByPlugin::newLink(ServiceMap::iterator entry, std::uint32_t next) {
-    if (firstFreeLink != noLink) {
+    if (firstFreeLink != kNoLink) {
         const std::uint32_t link = firstFreeLink;
         firstFreeLink = links[link].next;
         links[link] = Link{entry, next};

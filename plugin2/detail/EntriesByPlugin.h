@@ -30,17 +30,17 @@ public:
     void clear();
 
 private:
-    static constexpr std::uint32_t noLink = ~std::uint32_t{0};
-    static constexpr std::size_t minimumSlots = 16;
+    static constexpr std::uint32_t kNoLink = ~std::uint32_t{0};
+    static constexpr std::size_t kMinimumSlots = 16;
 
     struct Slot {
         const PluginV2* plugin = nullptr;  // null for a free slot
         ServiceMap::iterator entry;
-        std::uint32_t further = noLink;  // the plugin's next entry in `links`
+        std::uint32_t further = kNoLink;  // the plugin's next entry in `links`
     };
     struct Link {
         ServiceMap::iterator entry;
-        std::uint32_t next = noLink;  // the next link of the same plugin, or of the free ones
+        std::uint32_t next = kNoLink;  // the next link of the same plugin, or of the free ones
     };
 
     // The slot holding `plugin`, or the free slot that ends its search.
@@ -59,7 +59,7 @@ private:
     // How far a spread address is shifted to pick one of the slots.
     unsigned homeShift = 0;
     std::vector<Link> links;
-    std::uint32_t firstFreeLink = noLink;
+    std::uint32_t firstFreeLink = kNoLink;
 };
 
 }  // namespace navu::plugin2::detail

@@ -39,7 +39,7 @@ void afterForkInChild();
 bool deferWhileLocked(navu::tools::Logger& logger, navu_log_level_t level, const std::string& text);
 
 LockState& lockState() {
-    static LockState* const state = [] {
+    static LockState* const kState = [] {
         auto* made = new LockState();
         // The toolkit's handlers come first, so that a fork takes this lock
         // before the toolkit's, in the order the library takes them.
@@ -54,7 +54,7 @@ LockState& lockState() {
         std::atexit([] { navu::tools::Logger::setDeferral(nullptr); });
         return made;
     }();
-    return *state;
+    return *kState;
 }
 
 // The lock is held briefly and never while foreign code runs, so taking it

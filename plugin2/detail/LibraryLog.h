@@ -18,8 +18,8 @@ namespace navu::plugin2::detail {
 
 // The toolkit logger "navu.plugin2", fetched once.
 inline navu::tools::Logger* libraryToolsLogger() {
-    static navu::tools::Logger* const logger = navu::tools::Logger::getInstance("navu.plugin2");
-    return logger;
+    static navu::tools::Logger* const kLogger = navu::tools::Logger::getInstance("navu.plugin2");
+    return kLogger;
 }
 
 // What plugins are handed: they log on their own threads, outside the lock.
@@ -36,8 +36,8 @@ public:
 };
 
 inline navu::plugin2::iface::ILogger* deferringLibraryLogger() {
-    static DeferringLogger* const logger = new DeferringLogger();
-    return logger;
+    static DeferringLogger* const kLogger = new DeferringLogger();
+    return kLogger;
 }
 
 // Whether the library logger writes messages of `level`: the check that every

@@ -19,7 +19,7 @@ const std::ctype<char>& ctypeFacetOf(const std::locale& locale) {
         const std::ctype<char>* facet;
         const Seen* earlier;
     };
-    constexpr int keptAtMost = 8;
+    constexpr int kEptAtMost = 8;
     static std::atomic<const Seen*> latest{nullptr};
     static std::atomic<int> kept{0};
     for (const Seen* seen = latest.load(std::memory_order_acquire); seen != nullptr; seen = seen->earlier) {
@@ -28,8 +28,8 @@ const std::ctype<char>& ctypeFacetOf(const std::locale& locale) {
         }
     }
     const auto& facet = std::use_facet<std::ctype<char>>(locale);
-    if (kept.load(std::memory_order_relaxed) < keptAtMost &&
-        kept.fetch_add(1, std::memory_order_relaxed) < keptAtMost) {
+    if (kept.load(std::memory_order_relaxed) < kEptAtMost &&
+        kept.fetch_add(1, std::memory_order_relaxed) < kEptAtMost) {
         // Never deleted: a facet handed out may be read until the end of the run.
         auto* seen = new (std::nothrow) Seen{locale, &facet, latest.load(std::memory_order_relaxed)};
         if (seen != nullptr) {

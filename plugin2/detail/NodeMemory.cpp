@@ -6,8 +6,8 @@ namespace navu::plugin2::detail {
 
 void* NodeMemory::do_allocate(std::size_t bytes, std::size_t alignment) {
     if (blockSize == 0 && bytes > 0 && alignment <= alignof(std::max_align_t)) {
-        constexpr std::size_t unit = alignof(std::max_align_t);
-        blockSize = (bytes + unit - 1) / unit * unit;
+        constexpr std::size_t kUnit = alignof(std::max_align_t);
+        blockSize = (bytes + kUnit - 1) / kUnit * kUnit;
     }
     if (!isBlock(bytes, alignment)) {
         return std::pmr::new_delete_resource()->allocate(bytes, alignment);
@@ -20,9 +20,9 @@ void* NodeMemory::do_allocate(std::size_t bytes, std::size_t alignment) {
     if (uncutBlocks == 0) {
         // Reserved first, so that a failed allocation leaves no chunk unlisted.
         chunks.reserve(chunks.size() + 1);
-        chunks.push_back(std::make_unique<std::byte[]>(blockSize * blocksPerChunk));
+        chunks.push_back(std::make_unique<std::byte[]>(blockSize * kBlocksPerChunk));
         uncut = chunks.back().get();
-        uncutBlocks = blocksPerChunk;
+        uncutBlocks = kBlocksPerChunk;
     }
     void* block = uncut;
     uncut += blockSize;

@@ -20,7 +20,7 @@ public:
     NodeMemory& operator=(const NodeMemory&) = delete;
 
 private:
-    static constexpr std::size_t blocksPerChunk = 256;
+    static constexpr std::size_t kBlocksPerChunk = 256;
 
     struct FreeBlock {
         FreeBlock* next;

@@ -43,8 +43,8 @@ bool closedForOtherThreads = false;
 NAVU_FAST_THREAD_LOCAL bool closingOnThisThread = false;
 
 std::vector<DeferredWork>& deferredWork() {
-    static auto* const work = new std::vector<DeferredWork>();
-    return *work;
+    static auto* const kWork = new std::vector<DeferredWork>();
+    return *kWork;
 }
 
 // In a forked child only the forking thread is left.
@@ -62,8 +62,8 @@ void forgetOtherThreads() {
 OperationScope::OperationScope() : nested(operationDepth > 0), uncaughtExceptionsAtStart(0) {
     ++operationDepth;
     if (!nested) {
-        static const bool forkHandled = (onForkChild(&forgetOtherThreads), true);
-        static_cast<void>(forkHandled);
+        static const bool kForkHandled = (onForkChild(&forgetOtherThreads), true);
+        static_cast<void>(kForkHandled);
         ++threadsInOperations;
         uncaughtExceptionsAtStart = std::uncaught_exceptions();
         try {

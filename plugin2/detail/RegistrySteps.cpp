@@ -10,8 +10,8 @@ namespace {
 
 // Every manager's steps, for a forked child to reset. Never destroyed.
 std::vector<RegistrySteps*>& everyManagersSteps() {
-    static auto* const steps = new std::vector<RegistrySteps*>();
-    return *steps;
+    static auto* const kSteps = new std::vector<RegistrySteps*>();
+    return *kSteps;
 }
 
 void forgetOtherThreadsOfEveryManager() {
@@ -24,8 +24,8 @@ void forgetOtherThreadsOfEveryManager() {
 
 RegistrySteps::RegistrySteps() {
     const LibraryLock lock;
-    static const bool forkHandled = (onForkChild(&forgetOtherThreadsOfEveryManager), true);
-    static_cast<void>(forkHandled);
+    static const bool kForkHandled = (onForkChild(&forgetOtherThreadsOfEveryManager), true);
+    static_cast<void>(kForkHandled);
     everyManagersSteps().push_back(this);
 }
 

@@ -21,8 +21,8 @@ using navu::tools::SharedLib;
 // destruction of statics, after this library's own statics are gone. What is
 // still listed when the process ends stays mapped until then.
 std::vector<std::unique_ptr<SharedLib>>& librariesToUnload() {
-    static auto* const libraries = new std::vector<std::unique_ptr<SharedLib>>();
-    return *libraries;
+    static auto* const kLibraries = new std::vector<std::unique_ptr<SharedLib>>();
+    return *kLibraries;
 }
 
 // Whether librariesToUnload holds any, for the end of an operation that
@@ -41,8 +41,8 @@ struct KeptAnchors {
 };
 
 std::vector<KeptAnchors*>& allKeptAnchors() {
-    static auto* const lists = new std::vector<KeptAnchors*>();
-    return *lists;
+    static auto* const kLists = new std::vector<KeptAnchors*>();
+    return *kLists;
 }
 
 // Trivially destructible, so that it stays readable while the statics of the

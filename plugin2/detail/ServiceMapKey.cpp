@@ -5,14 +5,14 @@
 namespace navu::plugin2::detail {
 
 ServiceMapKey::ServiceMapKey(std::string_view text) : length(text.size()) {
-    char* storage = length <= inlineCapacity ? inlineText : (heapText = new char[length]);
+    char* storage = length <= kInlineCapacity ? inlineText : (heapText = new char[length]);
     if (length > 0) {
         std::memcpy(storage, text.data(), length);
     }
 }
 
 ServiceMapKey::~ServiceMapKey() {
-    if (length > inlineCapacity) {
+    if (length > kInlineCapacity) {
         delete[] heapText;
     }
 }

@@ -6,12 +6,12 @@
 namespace navu::plugin2::detail {
 
 // A key of the service factory's map (serviceMapKey), ordered as its text.
-// A key of up to inlineCapacity characters, as nearly all are, is held in
+// A key of up to kInlineCapacity characters, as nearly all are, is held in
 // the key itself, so that recording or forgetting a description takes or
 // gives back one block of the heap: the map's node.
 class ServiceMapKey {
 public:
-    static constexpr std::size_t inlineCapacity = 56;
+    static constexpr std::size_t kInlineCapacity = 56;
 
     explicit ServiceMapKey(std::string_view text);
     ~ServiceMapKey();
@@ -25,12 +25,12 @@ public:
     friend bool operator<(std::string_view left, const ServiceMapKey& right) { return left < right.text(); }
 
 private:
-    const char* characters() const { return length <= inlineCapacity ? inlineText : heapText; }
+    const char* characters() const { return length <= kInlineCapacity ? inlineText : heapText; }
 
     std::size_t length;
     union {
-        char inlineText[inlineCapacity];
-        char* heapText;  // owned, for a key longer than inlineCapacity
+        char inlineText[kInlineCapacity];
+        char* heapText;  // owned, for a key longer than kInlineCapacity
     };
 };
 

@@ -24,25 +24,25 @@ namespace xpressive = boost::xpressive;
 
 // The comparisons a check makes are counted down to the next checkpoint,
 // where the stack and the comparisons left are looked at: every
-// checkpointInterval comparisons, and at every comparison once the stack is
+// kCheckpointInterval comparisons, and at every comparison once the stack is
 // near its floor, since the engine's frames between two comparisons grow
 // with the pattern (a frame per group level, and more).
-constexpr std::uint32_t checkpointInterval = 16;
-static_assert(costlyPatternSteps < (std::uint32_t{1} << 24) && costlyPatternChecks < 256,
+constexpr std::uint32_t kCheckpointInterval = 16;
+static_assert(kCostlyPatternSteps < (std::uint32_t{1} << 24) && kCostlyPatternChecks < 256,
               "a run of checks is counted in one word");
-constexpr std::uint32_t runStepsMask = (std::uint32_t{1} << 24) - 1;
+constexpr std::uint32_t kRunStepsMask = (std::uint32_t{1} << 24) - 1;
 // While no check runs (patterns compile through the same traits), the count
 // reaches a checkpoint only rarely, which starts it again.
-constexpr std::uint32_t stepsWithoutCheck = std::uint32_t{1} << 30;
+constexpr std::uint32_t kStepsWithoutCheck = std::uint32_t{1} << 30;
 
 // The stack the engine may use between two comparisons: a share per
 // character of the pattern, beside what any pattern needs.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr std::size_t stackPerPatternCharacter = 512;
-constexpr std::size_t stackPerComparison = std::size_t{8} * 1024;
+constexpr std::size_t kStackPerPatternCharacter = 512;
+constexpr std::size_t kStackPerComparison = std::size_t{8} * 1024;
 #else
-constexpr std::size_t stackPerPatternCharacter = 64;
-constexpr std::size_t stackPerComparison = std::size_t{1} * 1024;
+constexpr std::size_t kStackPerPatternCharacter = 64;
+constexpr std::size_t kStackPerComparison = std::size_t{1} * 1024;
 #endif
 
 // The bounds of the check running on this thread, together so that one
@@ -60,28 +60,28 @@ struct CheckBounds {
     // asking the system costs more than many checks. 0 until then.
     std::uintptr_t threadStackEnd;
 };
-NAVU_FAST_THREAD_LOCAL CheckBounds bounds = {stepsWithoutCheck, 0, false, 0, 0, 0};
+NAVU_FAST_THREAD_LOCAL CheckBounds bounds = {kStepsWithoutCheck, 0, false, 0, 0, 0};
 // Stands for a stack end the system could not tell.
-constexpr std::uintptr_t unknownStackEnd = 1;
+constexpr std::uintptr_t kUnknownStackEnd = 1;
 // Where the stack end is unknown: the stack a check may use below its caller.
-constexpr std::size_t stackBelowCallerWithoutEnd = std::size_t{128} * 1024;
+constexpr std::size_t kStackBelowCallerWithoutEnd = std::size_t{128} * 1024;
 // The highest group number a back-reference names in the pattern compiling on this thread.
 thread_local int highestBackReference = 0;
 
 struct BoundsExceeded {};
 
 bool isServiceKey(const std::string& key) {
-    return key.size() <= maxServiceKeyLength && std::memchr(key.data(), '\0', key.size()) == nullptr;
+    return key.size() <= kMaxServiceKeyLength && std::memchr(key.data(), '\0', key.size()) == nullptr;
 }
 
 [[gnu::noinline, gnu::cold]] void checkpoint() {
     CheckBounds& current = bounds;
     if (!current.checking) {
-        current.stepsToCheckpoint = stepsWithoutCheck;
+        current.stepsToCheckpoint = kStepsWithoutCheck;
         return;
     }
     const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    const std::uint32_t span = std::min(frame < current.stackNearFloor ? 1 : checkpointInterval, current.stepsLeft);
+    const std::uint32_t span = std::min(frame < current.stackNearFloor ? 1 : kCheckpointInterval, current.stepsLeft);
     if (span == 0 || frame < current.stackFloor) {
         throw BoundsExceeded{};
     }
@@ -153,7 +153,7 @@ private:
 
 [[gnu::cold]] std::uintptr_t learnThreadStackEnd() {
     const std::uintptr_t end = navu::tools::lowestStackAddressOfThisThread();
-    bounds.threadStackEnd = end != 0 ? end : unknownStackEnd;
+    bounds.threadStackEnd = end != 0 ? end : kUnknownStackEnd;
     return bounds.threadStackEnd;
 }
 
@@ -163,11 +163,11 @@ std::uintptr_t stackFloorOfThisThread() {
     if (end == 0) {
         end = learnThreadStackEnd();
     }
-    if (end == unknownStackEnd) {
+    if (end == kUnknownStackEnd) {
         const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-        return frame > stackBelowCallerWithoutEnd ? frame - stackBelowCallerWithoutEnd : 0;
+        return frame > kStackBelowCallerWithoutEnd ? frame - kStackBelowCallerWithoutEnd : 0;
     }
-    return end + competenceCheckStackReserve;
+    return end + kCompetenceCheckStackReserve;
 }
 
 // Sets the bounds of one check of at most `steps` comparisons of a pattern of
@@ -176,13 +176,13 @@ class ScopedBounds {
 public:
     // The comparison after the last one allowed is the one that abandons the check.
     ScopedBounds(std::uint32_t steps, std::size_t patternLength) : counted(steps + 1) {
-        const std::size_t betweenComparisons = stackPerComparison + patternLength * stackPerPatternCharacter;
+        const std::size_t betweenComparisons = kStackPerComparison + patternLength * kStackPerPatternCharacter;
         const std::uintptr_t floor = stackFloorOfThisThread() + betweenComparisons;
         const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
         CheckBounds& current = bounds;
         current.stackFloor = floor;
-        current.stackNearFloor = floor + checkpointInterval * betweenComparisons;
-        current.stepsToCheckpoint = std::min(frame < current.stackNearFloor ? 1 : checkpointInterval, counted);
+        current.stackNearFloor = floor + kCheckpointInterval * betweenComparisons;
+        current.stepsToCheckpoint = std::min(frame < current.stackNearFloor ? 1 : kCheckpointInterval, counted);
         current.stepsLeft = counted - current.stepsToCheckpoint;
         current.checking = true;
         startsBelowFloor = frame < floor;
@@ -190,7 +190,7 @@ public:
     ~ScopedBounds() {
         CheckBounds& current = bounds;
         current.checking = false;
-        current.stepsToCheckpoint = stepsWithoutCheck;
+        current.stepsToCheckpoint = kStepsWithoutCheck;
     }
     ScopedBounds(const ScopedBounds&) = delete;
     ScopedBounds& operator=(const ScopedBounds&) = delete;
@@ -414,19 +414,19 @@ CompetenceOutcome CompetencePattern::check(const std::string& key, xpressive::sm
 CompetenceOutcome checkAcceptedKey(const CompetencePattern& pattern, const std::string& key,
                                    xpressive::smatch& callerResults) {
     const std::uint32_t run = pattern.checkRun.load(std::memory_order_relaxed);
-    const std::uint32_t runSteps = run & runStepsMask;
-    const std::uint32_t stepsLeft = runSteps < costlyPatternSteps ? costlyPatternSteps - runSteps : 0;
+    const std::uint32_t runSteps = run & kRunStepsMask;
+    const std::uint32_t stepsLeft = runSteps < kCostlyPatternSteps ? kCostlyPatternSteps - runSteps : 0;
     std::uint32_t stepsMade = 0;
     const CompetenceOutcome outcome = matchWithinBounds(pattern.regex, pattern.patternLength, key, callerResults,
-                                                        std::min(stepsLeft, competenceCheckSteps), stepsMade);
+                                                        std::min(stepsLeft, kCompetenceCheckSteps), stepsMade);
     if (outcome == CompetenceOutcome::abandoned) {
         pattern.abandoned.store(true, std::memory_order_relaxed);
         return outcome;
     }
     const std::uint32_t checks = (run >> 24) + 1;
-    pattern.checkRun.store(checks == costlyPatternChecks
+    pattern.checkRun.store(checks == kCostlyPatternChecks
                                ? 0
-                               : (checks << 24) | std::min(runSteps + stepsMade, runStepsMask),
+                               : (checks << 24) | std::min(runSteps + stepsMade, kRunStepsMask),
                            std::memory_order_relaxed);
     return outcome;
 }
@@ -440,12 +440,12 @@ CheckMemory checkMemoryOf(const CompetencePattern& pattern) {
 }
 
 std::string whyPatternIsRefused(const std::string& pattern) {
-    if (pattern.size() > maxCompetencePatternLength) {
+    if (pattern.size() > kMaxCompetencePatternLength) {
         return "das Muster ist " + std::to_string(pattern.size()) + " Zeichen lang, erlaubt sind hoechstens " +
-               std::to_string(maxCompetencePatternLength) + ".";
+               std::to_string(kMaxCompetencePatternLength) + ".";
     }
-    if (groupNesting(pattern) > maxCompetencePatternNesting) {
-        return "das Muster schachtelt Gruppen tiefer als " + std::to_string(maxCompetencePatternNesting) + " Ebenen.";
+    if (groupNesting(pattern) > kMaxCompetencePatternNesting) {
+        return "das Muster schachtelt Gruppen tiefer als " + std::to_string(kMaxCompetencePatternNesting) + " Ebenen.";
     }
     return std::string();
 }
@@ -454,9 +454,9 @@ bool acceptsServiceKey(const std::string& key) {
     if (isServiceKey(key)) {
         return true;
     }
-    if (key.size() > maxServiceKeyLength) {
+    if (key.size() > kMaxServiceKeyLength) {
         logMessage(NAVU_LOG_ERROR, "Der Service-Schluessel wird abgelehnt: er ist ", key.size(),
-                   " Zeichen lang, erlaubt sind hoechstens ", maxServiceKeyLength, ".");
+                   " Zeichen lang, erlaubt sind hoechstens ", kMaxServiceKeyLength, ".");
     } else {
         logMessage(NAVU_LOG_ERROR, "Der Service-Schluessel wird abgelehnt: er enthaelt ein Nullzeichen.");
     }

@@ -16,33 +16,33 @@ namespace navu::plugin2::rules {
 // The longest key a competence check matches. Service keys are identifiers of
 // a few dozen characters; a longer key, or one holding a NUL byte, is no
 // service key and is refused before any match.
-constexpr std::size_t maxServiceKeyLength = 256;
+constexpr std::size_t kMaxServiceKeyLength = 256;
 
 // The bounds of the work competence checks do, counted in character
 // comparisons (calls of the regex traits). One check may make at most
-// competenceCheckSteps (B): a check of a real pattern makes a few per key
+// kCompetenceCheckSteps (B): a check of a real pattern makes a few per key
 // character, so tens for a real key and some hundreds for a key of
-// maxServiceKeyLength; quadratic backtracking over such a key makes tens of
+// kMaxServiceKeyLength; quadratic backtracking over such a key makes tens of
 // thousands, cubic millions. The checks of one pattern are counted in runs
-// of costlyPatternChecks (K) checks, and the checks of one run may make
-// costlyPatternSteps (all of B) together, a thousand each on average: a
+// of kCostlyPatternChecks (K) checks, and the checks of one run may make
+// kCostlyPatternSteps (all of B) together, a thousand each on average: a
 // pattern that needs more is abandoned at that comparison. So 1,000
 // patterns that each need nearly B cost one request about 1,000 * B
 // comparisons (about 20 ms) once, not every request; no check is cut short
 // for a request's sake.
-constexpr std::uint32_t competenceCheckSteps = std::uint32_t{1} << 12;
-constexpr std::uint32_t costlyPatternChecks = 4;
-constexpr std::uint32_t costlyPatternSteps = competenceCheckSteps;
+constexpr std::uint32_t kCompetenceCheckSteps = std::uint32_t{1} << 12;
+constexpr std::uint32_t kCostlyPatternChecks = 4;
+constexpr std::uint32_t kCostlyPatternSteps = kCompetenceCheckSteps;
 
 // The longest pattern that is compiled, and the deepest nesting of groups in
 // one (a level is an opening parenthesis of any kind not yet closed): the
 // engine's compiler recurses per level, about 830 bytes of stack each, and a
 // longer pattern is no competence pattern.
-constexpr std::size_t maxCompetencePatternLength = 1024;
-constexpr int maxCompetencePatternNesting = 32;
+constexpr std::size_t kMaxCompetencePatternLength = 1024;
+constexpr int kMaxCompetencePatternNesting = 32;
 
 // Why `pattern` is refused before it is compiled: longer than
-// maxCompetencePatternLength or nested deeper than maxCompetencePatternNesting.
+// kMaxCompetencePatternLength or nested deeper than kMaxCompetencePatternNesting.
 // Empty for a pattern that may be compiled.
 NAVU_PLUGIN2_API std::string whyPatternIsRefused(const std::string& pattern);
 
@@ -51,18 +51,18 @@ NAVU_PLUGIN2_API std::string whyPatternIsRefused(const std::string& pattern);
 // engine may use between two looks at the stack (which grows with the
 // pattern). The sanitizers' builds have frames several times larger.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr std::size_t competenceCheckStackReserve = std::size_t{64} * 1024;
+constexpr std::size_t kCompetenceCheckStackReserve = std::size_t{64} * 1024;
 #else
-constexpr std::size_t competenceCheckStackReserve = std::size_t{32} * 1024;
+constexpr std::size_t kCompetenceCheckStackReserve = std::size_t{32} * 1024;
 #endif
 
 enum class CompetenceOutcome {
     competent,
     notCompetent,
-    // Longer than maxServiceKeyLength or holding a NUL byte.
+    // Longer than kMaxServiceKeyLength or holding a NUL byte.
     keyRefused,
     // The match took more comparisons than the bounds above allow, or came
-    // within competenceCheckStackReserve of its thread's stack end, or the
+    // within kCompetenceCheckStackReserve of its thread's stack end, or the
     // engine failed; the answer is unknown, and the pattern is abandoned.
     abandoned
 };
@@ -119,7 +119,7 @@ private:
     // The engine's frames between two comparisons grow with it.
     std::size_t patternLength;
     mutable std::atomic<bool> abandoned{false};
-    // The checks of the current run of costlyPatternChecks (high byte) and the
+    // The checks of the current run of kCostlyPatternChecks (high byte) and the
     // comparisons they made (the rest). Read and written without a
     // read-modify-write, so checks on several threads at once may lose a
     // count: each still stays within what the run had left at its start.
@@ -130,7 +130,7 @@ private:
     mutable boost::xpressive::smatch results;
 };
 
-// True for a key that competence checks match: at most maxServiceKeyLength
+// True for a key that competence checks match: at most kMaxServiceKeyLength
 // characters and no NUL byte. Otherwise logs at level 4 why it is refused.
 NAVU_PLUGIN2_API bool acceptsServiceKey(const std::string& key);
 

@@ -43,13 +43,13 @@ bool continuesLowered(std::string_view name, std::size_t offset, std::string_vie
 // with no lower-cased copy made.
 PluginFileKind pluginFileKind(std::string_view fileName) {
     static const std::string& commonDataLowerFileName = *new std::string(navu::util::toLower(commonDataFileName()));
-    constexpr std::string_view prefix = "check";
-    constexpr std::string_view suffix = ".dll";
+    constexpr std::string_view kPrefix = "check";
+    constexpr std::string_view kSuffix = ".dll";
     if (fileName.size() == commonDataLowerFileName.size() && continuesLowered(fileName, 0, commonDataLowerFileName)) {
         return PluginFileKind::commonData;
     }
-    if (fileName.size() >= suffix.size() && continuesLowered(fileName, fileName.size() - suffix.size(), suffix) &&
-        continuesLowered(fileName, 0, prefix)) {
+    if (fileName.size() >= kSuffix.size() && continuesLowered(fileName, fileName.size() - kSuffix.size(), kSuffix) &&
+        continuesLowered(fileName, 0, kPrefix)) {
         return navu::navuutil::common::holdsDataStringSeparator(fileName) ? PluginFileKind::unlistable
                                                                           : PluginFileKind::ordinary;
     }

@@ -4,11 +4,11 @@ namespace navu::plugin2::rules {
 
 VersionCheck checkPluginVersions(const std::string& productVersion, const std::string& minCoreVersion) {
     // Built once, on the first check in the process, and never destroyed.
-    static const navu::util::NavuVersion* const coreVersion = navu::util::getCoreVersion();
+    static const navu::util::NavuVersion* const kCoreVersion = navu::util::getCoreVersion();
     static const navu::util::NavuVersion& minPluginVersion =
         *new navu::util::NavuVersion(navu::util::getMinPluginVersion());
 
-    VersionCheck check{navu::util::NavuVersion(productVersion), navu::util::NavuVersion(minCoreVersion), *coreVersion,
+    VersionCheck check{navu::util::NavuVersion(productVersion), navu::util::NavuVersion(minCoreVersion), *kCoreVersion,
                        minPluginVersion};
     check.pluginVersionInvalid = !check.pluginVersion.isValid();
     check.requiredCoreVersionInvalid = !check.requiredCoreVersion.isValid();

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr unsigned long processDetach = 0;
-constexpr unsigned long processAttach = 1;
+constexpr unsigned long kProcessDetach = 0;
+constexpr unsigned long kProcessAttach = 1;
 
 }  // namespace
 
@@ -15,13 +15,13 @@ constexpr unsigned long processAttach = 1;
 // system header is needed here; the C runtime's startup code calls it under
 // this name with the system's calling convention.
 extern "C" int __stdcall DllMain(void* module, unsigned long reason, void* reserved) {
-    if (reason == processAttach) {
+    if (reason == kProcessAttach) {
         navu::tools::disableThreadNotifications(module);
     }
     // A non-null reserved argument means the process is ending, not that the
     // library is freed: the program's statics are destroyed already and the
     // plugins may be detached, so the teardown must not call into them.
-    if (reason == processDetach && reserved != nullptr) {
+    if (reason == kProcessDetach && reserved != nullptr) {
         navu::plugin2::detail::noteProcessTermination();
     }
     return 1;

@@ -19,7 +19,7 @@ using navufuzz::require;
 namespace {
 
 void checkReader(const std::string& input) {
-    static const char separators[] = {'\x1c', '\x1d', '\x1e', '\x1f'};
+    static const char kSeparators[] = {'\x1c', '\x1d', '\x1e', '\x1f'};
     DataStringReader reader(input);
     std::string rebuilt;
     std::size_t tokens = 0;
@@ -31,7 +31,7 @@ void checkReader(const std::string& input) {
             rebuilt += value;
         } else {
             require(token >= DATASTRING_SEPARATOR_LEVEL_0 && token <= DATASTRING_SEPARATOR_LEVEL_3, "token kind");
-            rebuilt += separators[token];
+            rebuilt += kSeparators[token];
         }
     }
     require(rebuilt == input, "separators and values put together give the input");

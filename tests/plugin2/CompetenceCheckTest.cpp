@@ -21,11 +21,11 @@
 #include "tests/support/SmallStackThread.h"
 
 using navu::plugin2::RegexPluginServiceDescription;
-using navu::plugin2::rules::competenceCheckStackReserve;
 using navu::plugin2::rules::CompetenceOutcome;
 using navu::plugin2::rules::CompetencePattern;
-using navu::plugin2::rules::costlyPatternChecks;
-using navu::plugin2::rules::maxServiceKeyLength;
+using navu::plugin2::rules::kCompetenceCheckStackReserve;
+using navu::plugin2::rules::kCostlyPatternChecks;
+using navu::plugin2::rules::kMaxServiceKeyLength;
 using navutest::LogCapture;
 using navutest::LogLine;
 using ::testing::ElementsAre;
@@ -38,7 +38,7 @@ namespace xpressive = boost::xpressive;
 // A thread stack that leaves a check about 96 KiB beyond what it keeps in
 // reserve: too small for the runaway patterns below without the bound, on
 // every platform (the nested groups need a frame per level and key character).
-constexpr std::size_t runawayThreadStack = competenceCheckStackReserve + std::size_t{96} * 1024;
+constexpr std::size_t kRunawayThreadStack = kCompetenceCheckStackReserve + std::size_t{96} * 1024;
 
 bool engineMatches(const std::string& pattern, const std::string& key) {
     const xpressive::sregex plain = xpressive::sregex::compile(pattern, xpressive::regex_constants::icase);
@@ -63,7 +63,7 @@ void PrintTo(const ShapeCase& shape, std::ostream* stream) {
     *stream << shape.name;
 }
 
-const ShapeCase shapeCases[] = {
+const ShapeCase kShapeCases[] = {
     {"literal", "abc", {"abc", "ABC", "abcd", "xabc", "ab", ""}},
     {"prefixDotStar", "ESt_.*", {"est_", "ESt_a\nb", "ESt", "xESt_"}},
     {"dotStar", ".*", {"", "a\nb"}},
@@ -101,7 +101,7 @@ const ShapeCase shapeCases[] = {
 
 class LiteralBeginning : public ::testing::TestWithParam<ShapeCase> {};
 
-INSTANTIATE_TEST_SUITE_P(Shapes, LiteralBeginning, ::testing::ValuesIn(shapeCases));
+INSTANTIATE_TEST_SUITE_P(Shapes, LiteralBeginning, ::testing::ValuesIn(kShapeCases));
 
 TEST_P(LiteralBeginning, NeverRejectsAKeyTheEngineAccepts) {
     const ShapeCase& shape = GetParam();
@@ -113,11 +113,11 @@ TEST_P(LiteralBeginning, NeverRejectsAKeyTheEngineAccepts) {
 }
 
 TEST(CompetenceCheck, KeepsTheAnswerOfTheEngineForKeysUpToTheBound) {
-    const std::string longKey = "ESt_" + std::string(maxServiceKeyLength - 4, 'a');
+    const std::string longKey = "ESt_" + std::string(kMaxServiceKeyLength - 4, 'a');
     for (const char* pattern : {"ESt_(\\w|-)*", "ESt_.*", "(.)*", "ESt_(a|b)*", ".*_.*_.*", "(\\w+_?)+"}) {
         const RegexPluginServiceDescription description(NAVU_SELECTLIST_SERVICE, "f", pattern, "");
         for (const std::string& key : {longKey, longKey + "!", std::string("ESt_a_b_c")}) {
-            if (key.size() > maxServiceKeyLength) {
+            if (key.size() > kMaxServiceKeyLength) {
                 continue;
             }
             EXPECT_EQ(description.checkCompetence(key), engineMatches(pattern, key)) << pattern << " / " << key;
@@ -178,7 +178,7 @@ void PrintTo(const RunawayCase& runaway, std::ostream* stream) {
     *stream << runaway.name;
 }
 
-const RunawayCase runawayCases[] = {
+const RunawayCase kRunawayCases[] = {
     {"wordRepeatBeforeLiteral", "(\\w+_?)*2025", "ESt_" + std::string(36, 'a')},
     {"overlappingAlternation", "(a|aa)*b", std::string(60, 'a')},
     {"nestedDotRepeat", "(.+)+.{2}!", std::string(40, 'x')},
@@ -187,22 +187,22 @@ const RunawayCase runawayCases[] = {
     // The 32-bit Windows build's frames are small enough for these matches to
     // finish within the stack a check may use: there the check answers.
     {"deeplyNestedDotGroup", "((((((((((((((((((((((((((((((((.))))))))))))))))))))))))))))))))*",
-     std::string(maxServiceKeyLength, 'x')},
+     std::string(kMaxServiceKeyLength, 'x')},
     {"deeplyNestedWordGroup", "((((((((((((((((((((((((((((((((\\w))))))))))))))))))))))))))))))))*",
-     std::string(maxServiceKeyLength, 'x')},
+     std::string(kMaxServiceKeyLength, 'x')},
 #endif
-    {"quadraticRepeats", "a*a*b", std::string(maxServiceKeyLength, 'a')},
-    {"cubicRepeats", "a*a*a*b", std::string(maxServiceKeyLength, 'a')},
+    {"quadraticRepeats", "a*a*b", std::string(kMaxServiceKeyLength, 'a')},
+    {"cubicRepeats", "a*a*a*b", std::string(kMaxServiceKeyLength, 'a')},
 };
 
 class Runaway : public ::testing::TestWithParam<RunawayCase> {};
 
-INSTANTIATE_TEST_SUITE_P(Patterns, Runaway, ::testing::ValuesIn(runawayCases));
+INSTANTIATE_TEST_SUITE_P(Patterns, Runaway, ::testing::ValuesIn(kRunawayCases));
 
 TEST_P(Runaway, CheckIsAbandonedOnceWithOneMessageAndThenSkipped) {
     const RunawayCase& runaway = GetParam();
     LogCapture log;
-    navutest::runOnThreadWithStack(runawayThreadStack, [&] {
+    navutest::runOnThreadWithStack(kRunawayThreadStack, [&] {
         const RegexPluginServiceDescription description(NAVU_SELECTLIST_SERVICE, "f", runaway.pattern, "");
         EXPECT_FALSE(description.checkCompetence(runaway.key));
         EXPECT_FALSE(description.checkCompetence(runaway.key));
@@ -221,7 +221,7 @@ TEST(CompetenceCheck, PatternCostlyInEveryCheckIsAbandonedWithinOneRunAndServesN
     ASSERT_TRUE(description.checkCompetence("aab"));
     EXPECT_FALSE(description.checkCompetence(key));
     EXPECT_TRUE(log.lines().empty()) << "one such check is within the bounds";
-    for (std::uint32_t check = 1; check < costlyPatternChecks; ++check) {
+    for (std::uint32_t check = 1; check < kCostlyPatternChecks; ++check) {
         EXPECT_FALSE(description.checkCompetence(key));
     }
     EXPECT_FALSE(description.checkCompetence("aab")) << "an abandoned pattern serves no key";
@@ -240,10 +240,10 @@ TEST(CompetenceCheck, RealPatternsAreNeverAbandoned) {
                                     "ESt_(\\d+)_(\\w+)",
                                     "(\\w+_?)+"};
     const std::string keys[] = {"ESt_2025_Anlage", "ESt_2024_A000042_Anlage", "KSt_2025_A999999_Anlage",
-                                "USt_2024_Anlage_Kind_1_Zeile_42", "ESt_" + std::string(maxServiceKeyLength - 4, 'a')};
+                                "USt_2024_Anlage_Kind_1_Zeile_42", "ESt_" + std::string(kMaxServiceKeyLength - 4, 'a')};
     for (const char* pattern : patterns) {
         const CompetencePattern compiled(pattern);
-        for (std::uint32_t round = 0; round < 10 * costlyPatternChecks; ++round) {
+        for (std::uint32_t round = 0; round < 10 * kCostlyPatternChecks; ++round) {
             for (const std::string& key : keys) {
                 const CompetenceOutcome outcome = compiled.check(key);
                 ASSERT_NE(outcome, CompetenceOutcome::abandoned) << pattern << " / " << key << " in round " << round;
@@ -260,9 +260,9 @@ TEST(CompetenceCheck, AnswersOrIsAbandonedOnThreadsOfAnyStack) {
     const struct {
         const char* pattern;
         std::string key;
-    } checks[] = {{"ESt_(\\w|-)*", "ESt_" + std::string(maxServiceKeyLength - 4, 'a')},
+    } checks[] = {{"ESt_(\\w|-)*", "ESt_" + std::string(kMaxServiceKeyLength - 4, 'a')},
                   {"((((((((((((((((((((((((((((((((\\w))))))))))))))))))))))))))))))))*",
-                   std::string(maxServiceKeyLength, 'x')}};
+                   std::string(kMaxServiceKeyLength, 'x')}};
     for (const auto& check : checks) {
         // Compiled here: compiling recurses per group, as a registration does
         // on the thread it runs on.
@@ -352,7 +352,7 @@ TEST(CompetenceCheck, KeyBeyondTheBoundIsRefusedWithoutMatchingOnASmallStack) {
     navutest::runOnThreadWithStack(std::size_t{256} * 1024, [] {
         const RegexPluginServiceDescription description(NAVU_SELECTLIST_SERVICE, "f", "ESt_(\\w|-)*", "");
         EXPECT_FALSE(description.checkCompetence("ESt_" + std::string(1000000, 'a')));
-        EXPECT_FALSE(description.checkCompetence("ESt_" + std::string(maxServiceKeyLength - 3, 'a')));
+        EXPECT_FALSE(description.checkCompetence("ESt_" + std::string(kMaxServiceKeyLength - 3, 'a')));
         EXPECT_EQ(CompetencePattern("ESt_.*").check(std::string("ESt_\0", 5)), CompetenceOutcome::keyRefused);
         EXPECT_TRUE(description.checkCompetence("ESt_a-b"));
         const RegexPluginServiceDescription decidedByBeginning(NAVU_SELECTLIST_SERVICE, "f", "ESt_.*", "");
@@ -374,7 +374,7 @@ TEST(CompetencePattern, TellsEachOutcome) {
     xpressive::smatch callerResults;
     EXPECT_EQ(pattern.check("est_b_2025", callerResults), CompetenceOutcome::competent);
     EXPECT_EQ(callerResults.length(), 10);
-    EXPECT_EQ(pattern.check(std::string(maxServiceKeyLength + 1, 'a')), CompetenceOutcome::keyRefused);
+    EXPECT_EQ(pattern.check(std::string(kMaxServiceKeyLength + 1, 'a')), CompetenceOutcome::keyRefused);
     EXPECT_FALSE(pattern.wasAbandoned());
     EXPECT_EQ(pattern.check("ESt_" + std::string(40, 'a')), CompetenceOutcome::abandoned);
     EXPECT_TRUE(pattern.wasAbandoned());

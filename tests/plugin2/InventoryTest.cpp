@@ -21,17 +21,17 @@ using navutest::versionNames;
 namespace {
 
 // The data string separators, named for readability of the expected bytes.
-const std::string FS = "\x1c";
-const std::string GS = "\x1d";
-const std::string RS = "\x1e";
+const std::string kFs = "\x1c";
+const std::string kGs = "\x1d";
+const std::string kRs = "\x1e";
 
 std::string pair(const std::string& key, const std::string& value) {
-    return RS + key + RS + value + RS + GS;
+    return kRs + key + kRs + value + kRs + kGs;
 }
 
 std::string block(const std::string& plugin, const std::string& type, const std::string& pattern,
                   const std::string& systemCheckPairs = "") {
-    return plugin + FS + GS + pair("Servicetyp", type) + pair("Datenartversion", pattern) + systemCheckPairs + FS;
+    return plugin + kFs + kGs + pair("Servicetyp", type) + pair("Datenartversion", pattern) + systemCheckPairs + kFs;
 }
 
 const std::string kCommonDataBlocks = block("commonData.dll", "FEHLERTEXT_SERVICE", "Fehlertext.*") +
@@ -59,13 +59,13 @@ protected:
 };
 
 TEST_F(Inventory, ReportsEveryServiceOfTheSelectedPluginsByteForByte) {
-    EXPECT_EQ(manager->getInfos(PluginManager::REGISTERED_PLUGINS), FS + kCommonDataBlocks);
+    EXPECT_EQ(manager->getInfos(PluginManager::REGISTERED_PLUGINS), kFs + kCommonDataBlocks);
     EXPECT_EQ(manager->getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 1u);
 
-    EXPECT_EQ(manager->getInfos(PluginManager::ALL_PLUGINS), FS + kCommonDataBlocks + kMultiBlocks);
+    EXPECT_EQ(manager->getInfos(PluginManager::ALL_PLUGINS), kFs + kCommonDataBlocks + kMultiBlocks);
     EXPECT_EQ(manager->getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 2u);
     EXPECT_EQ(manager->getNumberOfPlugins(PluginManager::ALL_PLUGINS), 2u);
-    EXPECT_EQ(manager->getInfos(PluginManager::LOADED_PLUGINS), FS + kCommonDataBlocks);
+    EXPECT_EQ(manager->getInfos(PluginManager::LOADED_PLUGINS), kFs + kCommonDataBlocks);
 
     const auto versions = manager->getVersions(PluginManager::ALL_PLUGINS);
     ASSERT_EQ(versions.size(), 2u);
@@ -90,8 +90,8 @@ TEST_F(Inventory, ReaderGivesBackEveryServiceWithItsSystemCheckInformation) {
 
 TEST(InventoryReader, KeepsEmptyValuesAndSkipsWhatIsNoService) {
     const std::string text =
-        FS + block("checkA.dll", "NAVU_SELECTLIST_SERVICE", "", pair("Leer", "") + pair("K", ",x")) + "checkB.dll" +
-        FS + GS + pair("Quelle", "B") + FS + block("checkC.dll", "FEHLERTEXT_SERVICE", "C.*");
+        kFs + block("checkA.dll", "NAVU_SELECTLIST_SERVICE", "", pair("Leer", "") + pair("K", ",x")) + "checkB.dll" +
+        kFs + kGs + pair("Quelle", "B") + kFs + block("checkC.dll", "FEHLERTEXT_SERVICE", "C.*");
     const std::vector<InventoryEntry> read = readInventory(text);
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0].pluginFile, "checkA.dll");
@@ -100,7 +100,7 @@ TEST(InventoryReader, KeepsEmptyValuesAndSkipsWhatIsNoService) {
               (std::map<std::string, std::vector<std::string>>{{"K", {"", "x"}}, {"Leer", {""}}}));
     EXPECT_EQ(read[1].pluginFile, "checkC.dll");
     EXPECT_EQ(read[1].serviceType, "FEHLERTEXT_SERVICE");
-    for (const std::string& notAnInventory : {std::string(), std::string("checkA.dll"), FS + "x" + FS + GS}) {
+    for (const std::string& notAnInventory : {std::string(), std::string("checkA.dll"), kFs + "x" + kFs + kGs}) {
         EXPECT_TRUE(readInventory(notAnInventory).empty());
     }
 }
@@ -110,7 +110,7 @@ TEST_F(Inventory, PluginsInUseAreThoseWithAUseAndALoadedLibrary) {
     navu::plugin2::PluginV2* multi = observer.instantiated.at(1);
     EXPECT_EQ(manager->getNumberOfPlugins(PluginManager::PLUGINS_IN_USE), 0u);
     multi->notifyUse();
-    EXPECT_EQ(manager->getInfos(PluginManager::PLUGINS_IN_USE), FS + kMultiBlocks);
+    EXPECT_EQ(manager->getInfos(PluginManager::PLUGINS_IN_USE), kFs + kMultiBlocks);
     EXPECT_EQ(versionNames(manager->getVersions(PluginManager::PLUGINS_IN_USE)),
               (std::vector<std::string>{"checkMulti.dll"}));
     EXPECT_EQ(manager->getNumberOfPlugins(PluginManager::LOADED_PLUGINS), 2u);
@@ -169,7 +169,7 @@ TEST(InventoryEdges, PluginFileNameWithSeparatorByteIsIgnoredWithAMessage) {
                     3, "navu::plugin2::PluginManager::searchPluginsRecursively  Plugin wird ignoriert, sein Dateiname "
                        "enthaelt ein Trennzeichen des Datenstrings: " +
                            tree.path("plugins2/checkShift\\x1Fed.dll")}));
-    EXPECT_EQ(manager.getInfos(PluginManager::ALL_PLUGINS), FS + kCommonDataBlocks + kMultiBlocks);
+    EXPECT_EQ(manager.getInfos(PluginManager::ALL_PLUGINS), kFs + kCommonDataBlocks + kMultiBlocks);
 #endif
 }
 
@@ -188,7 +188,7 @@ TEST(InventoryEdges, DescriptionWhosePatternHoldsASeparatorByteIsRefusedWithAMes
                                  4, "navu::plugin2::PluginV2::addRegexPluginServiceDescription  Dienstbeschreibung des "
                                     "Plugins checkSeparator.dll abgelehnt, ihr Muster enthaelt ein Trennzeichen des "
                                     "Datenstrings: Sep\\x1D.*"}));
-    EXPECT_EQ(manager.getInfos(PluginManager::ALL_PLUGINS), FS + kCommonDataBlocks + kMultiBlocks);
+    EXPECT_EQ(manager.getInfos(PluginManager::ALL_PLUGINS), kFs + kCommonDataBlocks + kMultiBlocks);
     EXPECT_EQ(versionNames(manager.getVersions(PluginManager::ALL_PLUGINS)),
               (std::vector<std::string>{"commonData.dll", "checkMulti.dll", "checkSeparator.dll"}));
 }

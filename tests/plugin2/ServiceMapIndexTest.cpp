@@ -22,7 +22,7 @@ using detail::ServiceMap;
 using navu::plugin2::PluginV2;
 
 TEST(ServiceMapKey, OrdersAndFindsKeysAsTheirTextWhetherHeldInlineOrNot) {
-    const std::size_t inlineCapacity = detail::ServiceMapKey::inlineCapacity;
+    const std::size_t inlineCapacity = detail::ServiceMapKey::kInlineCapacity;
     const std::vector<std::string> texts = {
         "",
         std::string(inlineCapacity, 'b'),

@@ -228,10 +228,10 @@ void waitForTheStartOfASecond() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     // File times come from a clock that may lag by a tick of the kernel's.
-    constexpr long earliest = 20000000;
-    constexpr long latest = 200000000;
-    if (now.tv_nsec < earliest || now.tv_nsec > latest) {
-        const long wait = (now.tv_nsec < earliest ? earliest : 1000000000 + earliest) - now.tv_nsec;
+    constexpr long kEarliest = 20000000;
+    constexpr long kLatest = 200000000;
+    if (now.tv_nsec < kEarliest || now.tv_nsec > kLatest) {
+        const long wait = (now.tv_nsec < kEarliest ? kEarliest : 1000000000 + kEarliest) - now.tv_nsec;
         const timespec rest{0, wait};
         ::nanosleep(&rest, nullptr);
     }

@@ -310,11 +310,11 @@ TEST(DeepTree, IsWalkedOnASmallStackInFullAndInOrder) {
     GTEST_SKIP() << "wine maps every Windows path onto its Unix path component by component: a tree of "
                     "2,000 levels takes longer than the test's time limit to make and to walk";
 #endif
-    constexpr int levels = 2000;
+    constexpr int kLevels = 2000;
     PluginTree tree;
     tree.addPlugin("commonData", "plugins2/commonData.dll");
     std::string deepest = "plugins2";
-    for (int level = 0; level < levels; ++level) {
+    for (int level = 0; level < kLevels; ++level) {
         deepest += "/d";
         // One level at a time: creating them all at once recurses per level.
         fs::create_directory(tree.path(deepest));
@@ -338,7 +338,7 @@ TEST(DeepTree, IsWalkedOnASmallStackInFullAndInOrder) {
     });
 
     EXPECT_EQ(registered, (std::vector<std::string>{"commonData.dll", "checkTop.dll", "checkDeep.dll"}));
-    EXPECT_EQ(directories, levels + 1);
+    EXPECT_EQ(directories, kLevels + 1);
     const std::string searching =
         "navu::plugin2::PluginManager::searchPluginsRecursively  Suche nach Plugins im Verzeichnis: ";
     const std::string found = "navu::plugin2::PluginManager::searchPluginsRecursively  3 Plugins gefunden";
@@ -349,10 +349,10 @@ TEST(DeepTree, IsWalkedOnASmallStackInFullAndInOrder) {
         }
     }
     // Every level entered from the top down, then every level left from the bottom up.
-    ASSERT_EQ(walk.size(), 2u * (levels + 1));
+    ASSERT_EQ(walk.size(), 2u * (kLevels + 1));
     EXPECT_EQ(walk[0], searching + tree.path("plugins2"));
-    EXPECT_EQ(walk[levels], searching + navutest::nativePath(tree.path(deepest)));
-    EXPECT_EQ(walk[levels + 1], found);
+    EXPECT_EQ(walk[kLevels], searching + navutest::nativePath(tree.path(deepest)));
+    EXPECT_EQ(walk[kLevels + 1], found);
     EXPECT_EQ(walk.back(), found);
     EXPECT_TRUE(log.contains(deepPlugin));
 }

@@ -31,10 +31,10 @@ using navu::plugin2::iface::ISelectListService;
 
 namespace {
 
-const char* const sites[] = {
+const char* const kSites[] = {
     "staticConstructor", "staticDestructor", "getTypes",          "initialize",           "onLoad",
     "onUnload",          "factoryFunction",  "serviceDestructor", "observerInstantiated", "observerDestroyed"};
-const char* const calls[] = {
+const char* const kCalls[] = {
     "reset",       "homeDirChange",         "registerPlugins", "getInfos",      "getNumberOfPlugins",
     "getVersions", "unloadPluginLibraries", "createServed",    "createUnserved"};
 
@@ -64,8 +64,8 @@ TEST_P(ReentrantCall, LeavesTheLibraryWorking) {
     tree.addPlugin("commonData", "plugins2/commonData.dll");
     tree.addPlugin("checkGood", "plugins2/checkEst.dll");
     tree.addPlugin("checkReentrant", "plugins2/checkReentrant.dll");
-    navutest::setEnvironment(reentry::siteVariable, std::get<0>(GetParam()));
-    navutest::setEnvironment(reentry::callVariable, std::get<1>(GetParam()));
+    navutest::setEnvironment(reentry::kSiteVariable, std::get<0>(GetParam()));
+    navutest::setEnvironment(reentry::kCallVariable, std::get<1>(GetParam()));
     navutest::useHomeDir(tree.root());
 
     CallingObserver observer;
@@ -88,8 +88,8 @@ TEST_P(ReentrantCall, LeavesTheLibraryWorking) {
     EXPECT_TRUE(manager.unloadPluginLibraries());
     manager.removeObserver(&observer);
 
-    EXPECT_EQ(reentry::variable(reentry::doneVariable), "1") << "the call site was never reached";
-    EXPECT_EQ(reentry::variable(reentry::nestedVariable), "") << "entered again while it ran";
+    EXPECT_EQ(reentry::variable(reentry::kDoneVariable), "1") << "the call site was never reached";
+    EXPECT_EQ(reentry::variable(reentry::kNestedVariable), "") << "entered again while it ran";
 }
 
 std::string caseName(const ::testing::TestParamInfo<ReentrantCall::ParamType>& info) {
@@ -97,7 +97,7 @@ std::string caseName(const ::testing::TestParamInfo<ReentrantCall::ParamType>& i
 }
 
 INSTANTIATE_TEST_SUITE_P(SitesAndCalls, ReentrantCall,
-                         ::testing::Combine(::testing::ValuesIn(sites), ::testing::ValuesIn(calls)), caseName);
+                         ::testing::Combine(::testing::ValuesIn(kSites), ::testing::ValuesIn(kCalls)), caseName);
 
 std::string refusalOf(const std::string& operation) {
     return operation + "  Aufruf abgelehnt: Er kam aus Plugincode, den die Bibliothek gerade ausfuehrt oder laedt.";
@@ -111,13 +111,13 @@ protected:
         tree.addPlugin("commonData", "plugins2/commonData.dll");
         tree.addPlugin("checkGood", "plugins2/checkEst.dll");
         reentrant = tree.addPlugin("checkReentrant", "plugins2/checkReentrant.dll");
-        navutest::unsetEnvironment(reentry::siteVariable);
+        navutest::unsetEnvironment(reentry::kSiteVariable);
         navutest::useHomeDir(tree.root());
     }
 
     void callAt(const char* site, const char* call) {
-        navutest::setEnvironment(reentry::callVariable, call);
-        navutest::setEnvironment(reentry::siteVariable, site);
+        navutest::setEnvironment(reentry::kCallVariable, call);
+        navutest::setEnvironment(reentry::kSiteVariable, site);
     }
 
     navutest::PluginTree tree;
@@ -137,7 +137,7 @@ TEST_F(ReentrantCallLater, UnloadFromTheOnUnloadFunctionOfTheHostsUnloadAfterAUs
 
     EXPECT_TRUE(manager.unloadPluginLibraries());
 
-    EXPECT_EQ(reentry::variable(reentry::doneVariable), "1") << "the on-unload function was not called";
+    EXPECT_EQ(reentry::variable(reentry::kDoneVariable), "1") << "the on-unload function was not called";
     EXPECT_EQ(log.texts(),
               (std::vector<std::string>{refusalOf("navu::plugin2::PluginManager::unloadPluginLibraries")}));
     EXPECT_FALSE(navutest::isMapped(reentrant));
@@ -156,7 +156,7 @@ TEST_F(ReentrantCallLater, ResetFromAFactoryFunctionRunsBeforeTheRequestReturns)
 
     std::unique_ptr<ISelectListService> service(PluginServiceFactory::createService<ISelectListService>("Reentrant_1"));
 
-    EXPECT_EQ(reentry::variable(reentry::doneVariable), "1") << "the factory function did not call";
+    EXPECT_EQ(reentry::variable(reentry::kDoneVariable), "1") << "the factory function did not call";
     // What a reset leaves registered: the common data.
     EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 1u);
     EXPECT_EQ(entriesOf(service.get()), (std::vector<std::string>{"reentrant", "Land"}));
@@ -175,7 +175,7 @@ TEST_F(ReentrantCallLater, ResetFromAStaticConstructorOfALibraryTheHostLoadsIsRe
     navu::tools::SharedLib library(loose, false);
     ASSERT_TRUE(library.load());
 
-    EXPECT_EQ(reentry::variable(reentry::doneVariable), "1") << "the static constructor did not call";
+    EXPECT_EQ(reentry::variable(reentry::kDoneVariable), "1") << "the static constructor did not call";
     EXPECT_EQ(log.texts(), (std::vector<std::string>{refusalOf("navu::plugin2::PluginManager::reset")}));
     EXPECT_EQ(manager.getNumberOfPlugins(PluginManager::REGISTERED_PLUGINS), 3u);
     EXPECT_TRUE(library.unload());

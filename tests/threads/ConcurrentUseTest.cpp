@@ -26,8 +26,8 @@ using namespace navu::plugin2::iface;
 
 namespace {
 
-constexpr int workerCount = 8;
-constexpr auto runTime = std::chrono::seconds(2);
+constexpr int kWorkerCount = 8;
+constexpr auto kRunTime = std::chrono::seconds(2);
 
 struct Request {
     const char* key;
@@ -35,10 +35,10 @@ struct Request {
 };
 
 // Select lists of three plugins; Multi_P1 asks for a processing info service.
-const Request selectListRequests[] = {{"ESt_2025", "checkGood"},
-                                      {"Lifecycle_1", "lifecycle"},
-                                      {"Multi_A1", "multi"},
-                                      {"anlage", "checkPatternB"}};
+const Request kSelectListRequests[] = {{"ESt_2025", "checkGood"},
+                                       {"Lifecycle_1", "lifecycle"},
+                                       {"Multi_A1", "multi"},
+                                       {"anlage", "checkPatternB"}};
 
 void addPlugins(navutest::PluginTree& tree) {
     tree.addPlugin("commonData", "plugins2/commonData.dll");
@@ -88,7 +88,7 @@ void work(int worker, std::atomic<bool>& start, const std::atomic<bool>& stop, O
         std::this_thread::yield();
     }
     for (long round = worker; !stop.load(); ++round) {
-        const Request& request = selectListRequests[round % std::size(selectListRequests)];
+        const Request& request = kSelectListRequests[round % std::size(kSelectListRequests)];
         std::unique_ptr<ISelectListService> service(
             PluginServiceFactory::createService<ISelectListService>(request.key));
         if (service == nullptr) {
@@ -130,15 +130,15 @@ TEST(ServicesOnManyThreads, StayUsableWhileAnotherThreadResetsUnloadsAndMovesThe
     std::atomic<bool> stop{false};
     std::atomic<ISelectListService*> exchange{nullptr};
     std::vector<std::thread> workers;
-    workers.reserve(workerCount);
-    for (int worker = 0; worker < workerCount; ++worker) {
+    workers.reserve(kWorkerCount);
+    for (int worker = 0; worker < kWorkerCount; ++worker) {
         workers.emplace_back(work, worker, std::ref(start), std::cref(stop), std::ref(outcome), std::ref(exchange));
     }
     start = true;
 
     long changes = 0;
     navu::tools::NavuSettings settings;
-    for (const auto end = std::chrono::steady_clock::now() + runTime; std::chrono::steady_clock::now() < end;) {
+    for (const auto end = std::chrono::steady_clock::now() + kRunTime; std::chrono::steady_clock::now() < end;) {
         PluginServiceFactory* factory = PluginServiceFactory::getInstance();
         ASSERT_NE(factory, nullptr);
         switch (changes++ % 3) {
@@ -161,7 +161,7 @@ TEST(ServicesOnManyThreads, StayUsableWhileAnotherThreadResetsUnloadsAndMovesThe
     delete exchange.exchange(nullptr);
 
     EXPECT_EQ(outcome.takeFailures(), std::vector<std::string>{});
-    EXPECT_GT(outcome.servicesUsed.load(), workerCount);
+    EXPECT_GT(outcome.servicesUsed.load(), kWorkerCount);
     EXPECT_GT(changes, 3);
     EXPECT_EQ(PluginServiceFactory::getInstance()->getPluginManager().getNumberOfPlugins(PluginManager::PLUGINS_IN_USE),
               0u);

@@ -43,12 +43,12 @@ using navu::plugin2::iface::ISelectListService;
 
 namespace {
 
-constexpr auto waitBound = std::chrono::seconds(30);
+constexpr auto kWaitBound = std::chrono::seconds(30);
 
 // Waits for `signal` or ends the process: the case then failed by a deadlock.
 void awaitOrAbort(const std::shared_future<void>& signal, const char* what) {
-    if (signal.wait_for(waitBound) != std::future_status::ready) {
-        std::fprintf(stderr, "deadlock: %s did not happen within %d s\n", what, static_cast<int>(waitBound.count()));
+    if (signal.wait_for(kWaitBound) != std::future_status::ready) {
+        std::fprintf(stderr, "deadlock: %s did not happen within %d s\n", what, static_cast<int>(kWaitBound.count()));
         std::abort();
     }
 }
@@ -98,7 +98,7 @@ protected:
         tree.addPlugin("commonData", "plugins2/commonData.dll");
         tree.addPlugin("checkGood", "plugins2/checkEst.dll");
         tree.addPlugin("checkHook", "plugins2/checkHook.dll");
-        navutest::setEnvironment(hosthook::variable, hosthook::addressOf(&hook));
+        navutest::setEnvironment(hosthook::kVariable, hosthook::addressOf(&hook));
         navutest::useHomeDir(tree.root());
     }
 

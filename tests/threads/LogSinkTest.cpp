@@ -21,8 +21,8 @@ using navu::tools::Logger;
 TEST(LogSinkOnManyThreads, ReplacedSinkIsNeverCalledOnceSetSinkReturned) {
     Logger& logger = *Logger::getInstance("navu.test.threads.sink");
     logger.setThreshold(NAVU_LOG_INFO);
-    constexpr int generations = 200;
-    std::vector<std::atomic<bool>> retired(generations);
+    constexpr int kGenerations = 200;
+    std::vector<std::atomic<bool>> retired(kGenerations);
     std::atomic<long> callsAfterRetirement{0};
     std::atomic<long> calls{0};
     std::atomic<bool> stop{false};
@@ -36,7 +36,7 @@ TEST(LogSinkOnManyThreads, ReplacedSinkIsNeverCalledOnceSetSinkReturned) {
             }
         });
     }
-    for (int generation = 0; generation < generations; ++generation) {
+    for (int generation = 0; generation < kGenerations; ++generation) {
         logger.setSink([&, generation](navu_log_level_t, const std::string&) {
             ++calls;
             for (int spin = 0; spin < 200; ++spin) {
@@ -57,7 +57,7 @@ TEST(LogSinkOnManyThreads, ReplacedSinkIsNeverCalledOnceSetSinkReturned) {
     // Standard error is captured, so the default's lines go nowhere.
     ::testing::internal::CaptureStderr();
     logger.setSink({});
-    retired[generations - 1] = true;
+    retired[kGenerations - 1] = true;
     stop = true;
     for (std::thread& writer : writers) {
         writer.join();
@@ -65,7 +65,7 @@ TEST(LogSinkOnManyThreads, ReplacedSinkIsNeverCalledOnceSetSinkReturned) {
     ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(callsAfterRetirement.load(), 0);
-    EXPECT_GE(calls.load(), (generations - 1) * 4L);
+    EXPECT_GE(calls.load(), (kGenerations - 1) * 4L);
 }
 
 // A sink may replace itself: setSink then returns at once instead of

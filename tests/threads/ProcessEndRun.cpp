@@ -28,7 +28,7 @@ using navu::plugin2::iface::ISelectListService;
 
 namespace {
 
-constexpr int runs = 40;
+constexpr int kRuns = 40;
 std::atomic<int> rounds{0};
 
 void askForever(const char* key) {
@@ -80,13 +80,13 @@ int main(int argc, char** argv) {
     navutest::setEnvironment("NAVU_LOG_LEVEL", "5");
     const std::string command = std::string("\"") + argv[0] + "\" once";
     int failed = 0;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         if (std::system(command.c_str()) != 0) {
             ++failed;
         }
     }
     if (failed > 0) {
-        std::fprintf(stderr, "%d of %d runs did not end cleanly\n", failed, runs);
+        std::fprintf(stderr, "%d of %d runs did not end cleanly\n", failed, kRuns);
         return 1;
     }
     return 0;

@@ -46,9 +46,9 @@ public:
 // whose narrow-character interface the reader uses, in the ANSI code page,
 // Windows-1252 under the locale the mingw32 test preset gives wine.
 #ifdef _WIN32
-const std::string umlautName = "\xE4rger";
+const std::string kUmlautName = "\xE4rger";
 #else
-const std::string umlautName = "\xC3\xA4rger";
+const std::string kUmlautName = "\xC3\xA4rger";
 #endif
 
 // A fresh directory below the system's temporary directory, removed with its
@@ -123,7 +123,7 @@ TYPED_TEST(DirReaderTreeTest, ListsFilesAndDirectoriesInByteOrder) {
     const TypeParam reader(this->tree.path().string());
 
     // Byte order: the dot and upper case before lower case, other letters after ASCII.
-    EXPECT_EQ((Names{".hidden", "Alpha.dll", "Zulu", "beta", "zeta.txt", umlautName}), namesOf(reader.getFiles()));
+    EXPECT_EQ((Names{".hidden", "Alpha.dll", "Zulu", "beta", "zeta.txt", kUmlautName}), namesOf(reader.getFiles()));
     EXPECT_EQ((Names{"Other", "sub"}), namesOf(reader.getDirectories()));
     EXPECT_TRUE(reader.getIdentity().has_value());
 }
@@ -143,7 +143,7 @@ TYPED_TEST(DirReaderTreeTest, SortsNamesWithLongCommonBeginningsInByteOrder) {
                                              "checkreg0001.dll.bak",
                                              "checkreg00010.dll",
                                              "checkreg0010.dll",
-                                             "check" + umlautName};
+                                             "check" + kUmlautName};
     // Created in a scrambled order, as some file systems list in the order of creation.
     const fs::path directory = this->tree.path() / "sub" / "inner";
     for (std::size_t step = 0; step < sorted.size(); ++step) {
@@ -156,7 +156,7 @@ TYPED_TEST(DirReaderTreeTest, SortsNamesWithLongCommonBeginningsInByteOrder) {
     EXPECT_EQ(Names(sorted.begin(), sorted.end()), namesOf(reader.getFiles()));
 }
 
-// `utf8` as the reader reports it (see umlautName); its letters beyond ASCII
+// `utf8` as the reader reports it (see kUmlautName); its letters beyond ASCII
 // are all of Latin-1, which Windows-1252 shares.
 std::string asReported(const std::string& utf8) {
 #ifdef _WIN32
@@ -234,7 +234,7 @@ TYPED_TEST(DirReaderLinkTest, ListsALinkAsWhatItPointsToAndSkipsTheRest) {
     const TypeParam reader(this->tree.path().string());
 
     // Dangling and looping links and the link to a device are left out.
-    EXPECT_EQ((Names{".hidden", "Alpha.dll", "Zulu", "beta", "link-to-file", "zeta.txt", umlautName}),
+    EXPECT_EQ((Names{".hidden", "Alpha.dll", "Zulu", "beta", "link-to-file", "zeta.txt", kUmlautName}),
               namesOf(reader.getFiles()));
     EXPECT_EQ((Names{"Other", "link-to-dir", "sub"}), namesOf(reader.getDirectories()));
 }

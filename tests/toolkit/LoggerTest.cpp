@@ -12,12 +12,12 @@ namespace {
 
 using navu::tools::Logger;
 
-const navu_log_level_t allLevels[] = {NAVU_LOG_TRACE, NAVU_LOG_DEBUG, NAVU_LOG_INFO, NAVU_LOG_WARNING, NAVU_LOG_ERROR};
+const navu_log_level_t kAllLevels[] = {NAVU_LOG_TRACE, NAVU_LOG_DEBUG, NAVU_LOG_INFO, NAVU_LOG_WARNING, NAVU_LOG_ERROR};
 
 // The enabled levels of `logger` as digits, lowest first ("34" for 3 and 4).
 std::string enabledLevels(Logger& logger) {
     std::string enabled;
-    for (navu_log_level_t level : allLevels) {
+    for (navu_log_level_t level : kAllLevels) {
         if (logger.isEnabled(level)) {
             enabled += std::to_string(static_cast<int>(level));
         }

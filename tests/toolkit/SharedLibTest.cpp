@@ -20,18 +20,18 @@ namespace {
 using navu::tools::SharedLib;
 using navutest::isMapped;
 
-const std::string testLibrary = NAVU_TOOLKIT_TEST_LIB;
-const std::string unresolvedLibrary = NAVU_TOOLKIT_UNRESOLVED_TEST_LIB;
-const std::string missingDependencyLibrary = NAVU_TOOLKIT_MISSING_DEPENDENCY_TEST_LIB;
+const std::string kTestLibrary = NAVU_TOOLKIT_TEST_LIB;
+const std::string kUnresolvedLibrary = NAVU_TOOLKIT_UNRESOLVED_TEST_LIB;
+const std::string kMissingDependencyLibrary = NAVU_TOOLKIT_MISSING_DEPENDENCY_TEST_LIB;
 
 using AnswerFunction = int (*)();
 
 TEST(SharedLibTest, LoadsResolvesAndReallyUnloadsALibrary) {
-    SharedLib lib(testLibrary, false);
-    EXPECT_EQ(testLibrary, lib.getName());
+    SharedLib lib(kTestLibrary, false);
+    EXPECT_EQ(kTestLibrary, lib.getName());
     EXPECT_FALSE(lib.isLoaded());
     EXPECT_EQ(nullptr, lib.getSymbol("navu_toolkit_test_answer"));
-    EXPECT_FALSE(isMapped(testLibrary));
+    EXPECT_FALSE(isMapped(kTestLibrary));
 
     ASSERT_TRUE(lib.load());
     EXPECT_TRUE(lib.isLoaded());
@@ -50,13 +50,13 @@ TEST(SharedLibTest, LoadsResolvesAndReallyUnloadsALibrary) {
 
     EXPECT_TRUE(lib.unload());
     EXPECT_FALSE(lib.isLoaded());
-    EXPECT_FALSE(isMapped(testLibrary));
+    EXPECT_FALSE(isMapped(kTestLibrary));
     EXPECT_EQ(nullptr, lib.getSymbol("navu_toolkit_test_answer"));
     EXPECT_TRUE(lib.unload());
     EXPECT_EQ("", lib.getLastError());
 
     EXPECT_TRUE(lib.load());
-    EXPECT_TRUE(isMapped(testLibrary));
+    EXPECT_TRUE(isMapped(kTestLibrary));
 }
 
 // Each name asked for twice, the second answer coming from the cache: names
@@ -76,7 +76,7 @@ TEST(SharedLibTest, TellsCachedSymbolsApartByTheirWholeNames) {
         {"navu_toolkit_test_answer_with_a_name_longer_than_forty_byteS", 0},
         {"navu_toolkit_test_answer_with_a_name_longer_than_forty_bytes_", 0},
     };
-    SharedLib lib(testLibrary, true);
+    SharedLib lib(kTestLibrary, true);
     ASSERT_TRUE(lib.isLoaded());
     for (int round = 0; round < 2; ++round) {
         for (const Case& symbol : cases) {
@@ -94,11 +94,11 @@ TEST(SharedLibTest, TellsCachedSymbolsApartByTheirWholeNames) {
 
 TEST(SharedLibTest, DeletingALoadedHandleUnloadsTheLibrary) {
     {
-        SharedLib lib(testLibrary, true);
+        SharedLib lib(kTestLibrary, true);
         ASSERT_TRUE(lib.isLoaded());
-        ASSERT_TRUE(isMapped(testLibrary));
+        ASSERT_TRUE(isMapped(kTestLibrary));
     }
-    EXPECT_FALSE(isMapped(testLibrary));
+    EXPECT_FALSE(isMapped(kTestLibrary));
 }
 
 struct LoadFailure {
@@ -129,35 +129,36 @@ TEST_P(SharedLibLoadFailureTest, KeepsTheReasonAndStaysUnloaded) {
 #ifdef _WIN32
 // ERROR_MOD_NOT_FOUND (126) in the system's words: the loader's answer both
 // for a missing file and for a library whose imported DLL is missing.
-const LoadFailure missingFile{"missingFile", testLibrary + ".missing",
-                              testLibrary + ".missing: " + navutest::windowsErrorText(126, testLibrary + ".missing")};
+const LoadFailure kMissingFile{"missingFile", kTestLibrary + ".missing",
+                               kTestLibrary +
+                                   ".missing: " + navutest::windowsErrorText(126, kTestLibrary + ".missing")};
 // A DLL cannot leave a function undefined; it fails to resolve at load when
 // a DLL it imports from is nowhere on the search path. The loader names only
 // the library it was given; the message adds the import that is missing.
-const LoadFailure unresolvedLibraryFailure{"unresolvedImport", unresolvedLibrary,
-                                           unresolvedLibrary + ": " +
-                                               navutest::windowsErrorText(126, unresolvedLibrary) +
-                                               " (fehlendes Modul: toolkitUnreachableImportLib.dll)"};
+const LoadFailure kUnresolvedLibraryFailure{"unresolvedImport", kUnresolvedLibrary,
+                                            kUnresolvedLibrary + ": " +
+                                                navutest::windowsErrorText(126, kUnresolvedLibrary) +
+                                                " (fehlendes Modul: toolkitUnreachableImportLib.dll)"};
 #else
-const LoadFailure missingFile{"missingFile", testLibrary + ".missing",
-                              testLibrary + ".missing: cannot open shared object file: No such file or directory"};
+const LoadFailure kMissingFile{"missingFile", kTestLibrary + ".missing",
+                               kTestLibrary + ".missing: cannot open shared object file: No such file or directory"};
 // Resolving every symbol at load time turns a missing function into a load failure.
-const LoadFailure unresolvedLibraryFailure{"unresolvedSymbol", unresolvedLibrary,
-                                           unresolvedLibrary + ": undefined symbol: navu_toolkit_test_missing"};
+const LoadFailure kUnresolvedLibraryFailure{"unresolvedSymbol", kUnresolvedLibrary,
+                                            kUnresolvedLibrary + ": undefined symbol: navu_toolkit_test_missing"};
 // The loader names the library that it cannot find.
-const LoadFailure missingDependencyFailure{
-    "missingDependency", missingDependencyLibrary,
+const LoadFailure kMissingDependencyFailure{
+    "missingDependency", kMissingDependencyLibrary,
     "libtoolkitUnreachableImportLib.so: cannot open shared object file: No such file or directory"};
 #endif
 
-const std::vector<LoadFailure> failures = {missingFile, unresolvedLibraryFailure,
+const std::vector<LoadFailure> kFailures = {kMissingFile, kUnresolvedLibraryFailure,
 #ifndef _WIN32
-                                           missingDependencyFailure,
+                                            kMissingDependencyFailure,
 #endif
-                                           // An empty name would otherwise open the main program.
-                                           LoadFailure{"emptyPath", "", "Kein Bibliothekspfad angegeben"}};
+                                            // An empty name would otherwise open the main program.
+                                            LoadFailure{"emptyPath", "", "Kein Bibliothekspfad angegeben"}};
 
-INSTANTIATE_TEST_SUITE_P(Failures, SharedLibLoadFailureTest, ::testing::ValuesIn(failures),
+INSTANTIATE_TEST_SUITE_P(Failures, SharedLibLoadFailureTest, ::testing::ValuesIn(kFailures),
                          [](const ::testing::TestParamInfo<LoadFailure>& info) {
                              return std::string(info.param.description);
                          });
@@ -178,7 +179,7 @@ class SharedLibFileChangeTest : public ::testing::TestWithParam<FileChange> {};
 INSTANTIATE_TEST_SUITE_P(Changes, SharedLibFileChangeTest,
                          ::testing::Values(FileChange{"renamedOver",
                                                       [](const std::string& path) {
-                                                          std::filesystem::copy_file(testLibrary, path + ".new");
+                                                          std::filesystem::copy_file(kTestLibrary, path + ".new");
                                                           std::filesystem::rename(path + ".new", path);
                                                       }},
                                            FileChange{"writtenInPlace",
@@ -190,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, SharedLibFileChangeTest,
 
 TEST_P(SharedLibFileChangeTest, RefusesAChangedFileUntilANewHandleLoadsIt) {
     navutest::PluginTree tree;
-    const std::string path = tree.path("library" + std::filesystem::path(testLibrary).extension().string());
-    std::filesystem::copy_file(testLibrary, path);
+    const std::string path = tree.path("library" + std::filesystem::path(kTestLibrary).extension().string());
+    std::filesystem::copy_file(kTestLibrary, path);
     SharedLib lib(path, true);
     ASSERT_TRUE(lib.isLoaded());
     EXPECT_FALSE(lib.isFileChanged());

@@ -61,8 +61,8 @@ using CreateSelectList = ISelectListService* (*)(const std::string&);
 
 // PluginServiceFactory::getInstance() and createService<ISelectListService>,
 // by the names the library exports them under on both platforms.
-const std::string getInstanceSymbol = "_ZN4navu7plugin220PluginServiceFactory11getInstanceEv";
-const std::string createSelectListSymbol =
+const std::string kGetInstanceSymbol = "_ZN4navu7plugin220PluginServiceFactory11getInstanceEv";
+const std::string kCreateSelectListSymbol =
     "_ZN4navu7plugin220PluginServiceFactory13createServiceINS0_5iface18ISelectListServiceEEEPT_"
     "RKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE";
 
@@ -94,8 +94,8 @@ TEST_F(LibraryUnload, GoesWithItsTeardownAndPluginsWhileTheThreadThatUsedItLives
         log.clear();
         navu::tools::SharedLib library(NAVU_PLUGIN2_LIBRARY, false);
         ASSERT_TRUE(library.load()) << library.getLastError();
-        const auto getInstance = symbol<GetInstance>(library, getInstanceSymbol);
-        const auto createSelectList = symbol<CreateSelectList>(library, createSelectListSymbol);
+        const auto getInstance = symbol<GetInstance>(library, kGetInstanceSymbol);
+        const auto createSelectList = symbol<CreateSelectList>(library, kCreateSelectListSymbol);
         ASSERT_NE(getInstance, nullptr);
         ASSERT_NE(createSelectList, nullptr);
 

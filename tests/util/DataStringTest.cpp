@@ -21,10 +21,10 @@ using navu::navuutil::common::parseDataString;
 
 namespace {
 
-const std::string FS = "\x1c";
-const std::string GS = "\x1d";
-const std::string RS = "\x1e";
-const std::string US = "\x1f";
+const std::string kFs = "\x1c";
+const std::string kGs = "\x1d";
+const std::string kRs = "\x1e";
+const std::string kUs = "\x1f";
 
 // The inventory entry of one service description, written as the plugin
 // manager writes it.
@@ -72,26 +72,26 @@ TEST_P(DataStringWriterBytes, WritesExpectedBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Sequences, DataStringWriterBytes,
     ::testing::Values(WriterCase{"NothingWritten", [](DataStringWriter&) {}, ""},
-                      WriterCase{"EmptyFirstValue", [](DataStringWriter& w) { w.addValue(""); }, FS + FS},
+                      WriterCase{"EmptyFirstValue", [](DataStringWriter& w) { w.addValue(""); }, kFs + kFs},
                       WriterCase{"EmptyLaterValue",
                                  [](DataStringWriter& w) {
                                      w.addValue("a");
                                      w.addValue("");
                                  },
-                                 FS + "a" + FS + FS},
+                                 kFs + "a" + kFs + kFs},
                       WriterCase{"EmptyFirstRegion",
                                  [](DataStringWriter& w) {
                                      w.startRegion();
                                      w.endRegion();
                                  },
-                                 FS + FS},
+                                 kFs + kFs},
                       WriterCase{"EmptyLaterRegion",
                                  [](DataStringWriter& w) {
                                      w.addValue("a");
                                      w.startRegion();
                                      w.endRegion();
                                  },
-                                 FS + "a" + FS + GS + FS},
+                                 kFs + "a" + kFs + kGs + kFs},
                       WriterCase{"FirstRegionOpensItsListWithItsFirstValue",
                                  [](DataStringWriter& w) {
                                      w.startRegion();
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      w.addValue("c");
                                      w.endRegion();
                                  },
-                                 FS + GS + "a" + GS + "b" + GS + FS + GS + "c" + GS + FS},
+                                 kFs + kGs + "a" + kGs + "b" + kGs + kFs + kGs + "c" + kGs + kFs},
                       WriterCase{"NestedFirstRegions",
                                  [](DataStringWriter& w) {
                                      w.startRegion();
@@ -113,9 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      w.endRegion();
                                      w.endRegion();
                                  },
-                                 FS + GS + RS + US + "v" + US + RS + GS + FS},
+                                 kFs + kGs + kRs + kUs + "v" + kUs + kRs + kGs + kFs},
                       WriterCase{"KeyValueFirst", [](DataStringWriter& w) { w.addKeyValue("k", "v"); },
-                                 FS + GS + "k" + GS + "v" + GS + FS},
+                                 kFs + kGs + "k" + kGs + "v" + kGs + kFs},
                       WriterCase{"KeyValueDeepest",
                                  [](DataStringWriter& w) {
                                      w.addValue("a");
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      w.endRegion();
                                      w.endRegion();
                                  },
-                                 FS + "a" + FS + GS + RS + US + "k" + US + "v" + US + RS + GS + FS}),
+                                 kFs + "a" + kFs + kGs + kRs + kUs + "k" + kUs + "v" + kUs + kRs + kGs + kFs}),
     [](const ::testing::TestParamInfo<WriterCase>& info) { return std::string(info.param.name); });
 
 void expectRuntimeError(const std::function<void()>& call, const std::string& expectedText) {
@@ -144,7 +144,7 @@ TEST(DataStringWriter, FourthRegionThrowsAndChangesNothing) {
     writer.startRegion();
     writer.startRegion();
     const std::string before = writer.getDataString();
-    ASSERT_EQ(before, FS + "a" + FS + GS + RS + US);
+    ASSERT_EQ(before, kFs + "a" + kFs + kGs + kRs + kUs);
 
     expectRuntimeError([&] { writer.startRegion(); }, "Falschbedienung. Zu viele Hierarchie-Ebenen.");
     expectRuntimeError([&] { writer.addKeyValue("k", "v"); }, "Falschbedienung. Zu viele Hierarchie-Ebenen.");
@@ -154,9 +154,9 @@ TEST(DataStringWriter, FourthRegionThrowsAndChangesNothing) {
     writer.endRegion();
     writer.endRegion();
     writer.endRegion();
-    EXPECT_EQ(writer.getDataString(), before + RS + GS + FS);
+    EXPECT_EQ(writer.getDataString(), before + kRs + kGs + kFs);
     expectRuntimeError([&] { writer.endRegion(); }, "Falschbedienung. Vor Ende kein Bereich gestartet.");
-    EXPECT_EQ(writer.getDataString(), before + RS + GS + FS);
+    EXPECT_EQ(writer.getDataString(), before + kRs + kGs + kFs);
 }
 
 TEST(DataStringWriter, EndWithoutRegionOnNewWriterKeepsTheOpeningPending) {
@@ -164,7 +164,7 @@ TEST(DataStringWriter, EndWithoutRegionOnNewWriterKeepsTheOpeningPending) {
     expectRuntimeError([&] { writer.endRegion(); }, "Falschbedienung. Vor Ende kein Bereich gestartet.");
     EXPECT_EQ(writer.getDataString(), "");
     writer.addValue("a");
-    EXPECT_EQ(writer.getDataString(), FS + "a" + FS);
+    EXPECT_EQ(writer.getDataString(), kFs + "a" + kFs);
 }
 
 // Renders every token up to and including the first end, plus one more call
@@ -208,21 +208,21 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, DataStringReaderTokens,
     ::testing::Values(
         ReaderCase{"Empty", "", {"E", "E"}}, ReaderCase{"ValueWithoutSeparator", "abc", {"V(abc)", "E", "E"}},
-        ReaderCase{"ValueEndsTheText", FS + "a" + FS + "b", {"S0", "V(a)", "S0", "V(b)", "E", "E"}},
-        ReaderCase{"SeparatorEndsTheText", FS + "a" + FS, {"S0", "V(a)", "S0", "E", "E"}},
-        ReaderCase{"EmptyValuesGiveNoToken", FS + FS + GS + GS, {"S0", "S0", "S1", "S1", "E", "E"}},
-        ReaderCase{"OnlyFileSeparatorCountsFirst", GS + "a" + FS + "b", {"V(\035a)", "S0", "V(b)", "E", "E"}},
+        ReaderCase{"ValueEndsTheText", kFs + "a" + kFs + "b", {"S0", "V(a)", "S0", "V(b)", "E", "E"}},
+        ReaderCase{"SeparatorEndsTheText", kFs + "a" + kFs, {"S0", "V(a)", "S0", "E", "E"}},
+        ReaderCase{"EmptyValuesGiveNoToken", kFs + kFs + kGs + kGs, {"S0", "S0", "S1", "S1", "E", "E"}},
+        ReaderCase{"OnlyFileSeparatorCountsFirst", kGs + "a" + kFs + "b", {"V(\035a)", "S0", "V(b)", "E", "E"}},
         ReaderCase{"JumpOfTwoLevelsIsText",
-                   FS + RS + "a" + GS + US + "b" + RS,
+                   kFs + kRs + "a" + kGs + kUs + "b" + kRs,
                    {"S0", "V(\036a)", "S1", "V(\037b)", "S2", "E", "E"}},
         ReaderCase{"UpwardJumpOfTwoLevelsIsText",
-                   FS + GS + RS + "a" + FS + "b" + GS,
+                   kFs + kGs + kRs + "a" + kFs + "b" + kGs,
                    {"S0", "S1", "S2", "V(a\034b)", "S1", "E", "E"}},
         ReaderCase{"DeepestAndBack",
-                   FS + GS + RS + US + "u" + US + RS + GS + FS,
+                   kFs + kGs + kRs + kUs + "u" + kUs + kRs + kGs + kFs,
                    {"S0", "S1", "S2", "S3", "V(u)", "S3", "S2", "S1", "S0", "E", "E"}},
         ReaderCase{"GroupSeparatorInsideALevelZeroValueSplitsIt",
-                   FS + "a" + GS + "b" + FS,
+                   kFs + "a" + kGs + "b" + kFs,
                    {"S0", "V(a)", "S1", "V(b)", "S0", "E", "E"}}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
@@ -245,22 +245,25 @@ TEST_P(DataStringParserEntries, ParsesExpectedEntries) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, DataStringParserEntries,
     ::testing::Values(
-        ParserCase{"Empty", "", {}}, ParserCase{"NoFileSeparator", GS + "K" + GS + "V" + GS, {}},
-        ParserCase{"FlatValues", FS + GS + "K" + GS + "V1" + GS + "V2" + GS + FS, {{"K", {"V1", "V2"}}}},
-        ParserCase{"NestedValues", FS + GS + "K" + GS + RS + "V1" + RS + "V2" + RS + GS + FS, {{"K", {"V1", "V2"}}}},
-        ParserCase{"KeyWithoutValues", FS + GS + "K" + GS + FS, {{"K", {}}}},
+        ParserCase{"Empty", "", {}}, ParserCase{"NoFileSeparator", kGs + "K" + kGs + "V" + kGs, {}},
+        ParserCase{"FlatValues", kFs + kGs + "K" + kGs + "V1" + kGs + "V2" + kGs + kFs, {{"K", {"V1", "V2"}}}},
+        ParserCase{"NestedValues",
+                   kFs + kGs + "K" + kGs + kRs + "V1" + kRs + "V2" + kRs + kGs + kFs,
+                   {{"K", {"V1", "V2"}}}},
+        ParserCase{"KeyWithoutValues", kFs + kGs + "K" + kGs + kFs, {{"K", {}}}},
         ParserCase{"LaterEntryOfTheSameKeyWins",
-                   FS + GS + "K" + GS + "old" + GS + FS + GS + "K" + GS + "new" + GS + FS,
+                   kFs + kGs + "K" + kGs + "old" + kGs + kFs + kGs + "K" + kGs + "new" + kGs + kFs,
                    {{"K", {"new"}}}},
         ParserCase{"EntryAfterARepeatedKeyHasOnlyItsOwnValues",
-                   FS + GS + "K" + GS + "old" + GS + FS + GS + "K" + GS + "new" + GS + FS + GS + "L" + GS + "w" + GS +
-                       FS,
+                   kFs + kGs + "K" + kGs + "old" + kGs + kFs + kGs + "K" + kGs + "new" + kGs + kFs + kGs + "L" + kGs +
+                       "w" + kGs + kFs,
                    {{"K", {"new"}}, {"L", {"w"}}}},
         ParserCase{"KeysInByteOrder",
-                   FS + GS + "b" + GS + "2" + GS + FS + GS + "B" + GS + "3" + GS + FS + GS + "a" + GS + "1" + GS + FS,
+                   kFs + kGs + "b" + kGs + "2" + kGs + kFs + kGs + "B" + kGs + "3" + kGs + kFs + kGs + "a" + kGs + "1" +
+                       kGs + kFs,
                    {{"B", {"3"}}, {"a", {"1"}}, {"b", {"2"}}}},
         ParserCase{"UnclosedEntryIsDropped",
-                   FS + GS + "K" + GS + "V" + GS + FS + GS + "L" + GS + "W" + GS,
+                   kFs + kGs + "K" + kGs + "V" + kGs + kFs + kGs + "L" + kGs + "W" + kGs,
                    {{"K", {"V"}}}}),
     [](const ::testing::TestParamInfo<ParserCase>& info) { return std::string(info.param.name); });
 

@@ -50,8 +50,8 @@ const char* const kRelroMisplaced =
 
 // The loader maps and protects whole pages of the host's page size.
 std::uint64_t pageSize() {
-    static const std::uint64_t size = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    return size;
+    static const std::uint64_t kSize = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    return kSize;
 }
 
 std::uint64_t pageStart(std::uint64_t address) {
@@ -71,7 +71,7 @@ struct Elf64 {
     using Rel = Elf64_Rel;
     using Address = Elf64_Addr;
     // The user half of the x86-64 and AArch64 address space.
-    static constexpr std::uint64_t addressSpaceEnd = std::uint64_t{1} << 47;
+    static constexpr std::uint64_t kAddressSpaceEnd = std::uint64_t{1} << 47;
 };
 
 struct Elf32 {
@@ -82,7 +82,7 @@ struct Elf32 {
     using Rela = Elf32_Rela;
     using Rel = Elf32_Rel;
     using Address = Elf32_Addr;
-    static constexpr std::uint64_t addressSpaceEnd = std::uint64_t{1} << 32;
+    static constexpr std::uint64_t kAddressSpaceEnd = std::uint64_t{1} << 32;
 };
 
 // One address range of the image, [start, start + size).
@@ -228,8 +228,8 @@ std::string checkSegments(const SegmentTable<Elf>& segments, const ElfReader& fi
                 if (segment.p_filesz > segment.p_memsz) {
                     return "Ladbares Segment ist in der Datei groesser als im Speicher";
                 }
-                if (segment.p_memsz > Elf::addressSpaceEnd ||
-                    segment.p_vaddr > Elf::addressSpaceEnd - segment.p_memsz) {
+                if (segment.p_memsz > Elf::kAddressSpaceEnd ||
+                    segment.p_vaddr > Elf::kAddressSpaceEnd - segment.p_memsz) {
                     return "Ladbares Segment liegt ausserhalb des Adressraums";
                 }
                 if (previous != nullptr && segment.p_vaddr < previous->address) {
@@ -293,7 +293,7 @@ std::string checkSegments(const SegmentTable<Elf>& segments, const ElfReader& fi
         // lies in (that one not): LLD ends the range at a page end beyond
         // its segment's memory size.
         if (segment.p_type == PT_GNU_RELRO) {
-            if (segment.p_memsz > Elf::addressSpaceEnd || segment.p_vaddr > Elf::addressSpaceEnd - segment.p_memsz) {
+            if (segment.p_memsz > Elf::kAddressSpaceEnd || segment.p_vaddr > Elf::kAddressSpaceEnd - segment.p_memsz) {
                 return kRelroMisplaced;
             }
             const std::uint64_t start = pageStart(segment.p_vaddr);
@@ -549,15 +549,15 @@ std::string checkTables(const Tables& tables, const DynamicEntries& entries, con
 template <class Elf>
 std::string checkDynamicEntries(const DynamicEntries& entries, const Image& image, const ElfReader& file) {
     using Entry = DynamicEntries::Entry;
-    constexpr auto placeOf = DynamicEntries::placeOf;
-    const Entry symbolTable = entries[placeOf(DT_SYMTAB)];
-    const Entry stringTable = entries[placeOf(DT_STRTAB)];
-    const Entry stringTableSize = entries[placeOf(DT_STRSZ)];
+    constexpr auto kPlaceOf = DynamicEntries::placeOf;
+    const Entry symbolTable = entries[kPlaceOf(DT_SYMTAB)];
+    const Entry stringTable = entries[kPlaceOf(DT_STRTAB)];
+    const Entry stringTableSize = entries[kPlaceOf(DT_STRSZ)];
     if (entries.hasFilter()) {
         return "Filterbibliotheken (DT_FILTER, DT_AUXILIARY) werden nicht geladen";
     }
     if (!symbolTable.present || !stringTable.present ||
-        (!entries[placeOf(DT_HASH)].present && !entries[placeOf(DT_GNU_HASH)].present)) {
+        (!entries[kPlaceOf(DT_HASH)].present && !entries[kPlaceOf(DT_GNU_HASH)].present)) {
         return "Symboltabelle, Zeichenkettentabelle oder Hashtabelle fehlt";
     }
     // The loader asserts these sizes, and reads the entry size of every
@@ -567,46 +567,46 @@ std::string checkDynamicEntries(const DynamicEntries& entries, const Image& imag
         unsigned entry;
         std::uint64_t expected;
         std::int64_t requiredByTag;  // DT_NULL: by none
-    } entrySizes[] = {
-        {"DT_SYMENT", placeOf(DT_SYMENT), sizeof(typename Elf::Symbol), DT_NULL},
-        {"DT_RELAENT", placeOf(DT_RELAENT), sizeof(typename Elf::Rela), DT_RELA},
-        {"DT_RELENT", placeOf(DT_RELENT), sizeof(typename Elf::Rel), DT_REL},
-        {"DT_RELRENT", placeOf(DT_RELRENT), sizeof(typename Elf::Address), DT_RELR},
+    } kEntrySizes[] = {
+        {"DT_SYMENT", kPlaceOf(DT_SYMENT), sizeof(typename Elf::Symbol), DT_NULL},
+        {"DT_RELAENT", kPlaceOf(DT_RELAENT), sizeof(typename Elf::Rela), DT_RELA},
+        {"DT_RELENT", kPlaceOf(DT_RELENT), sizeof(typename Elf::Rel), DT_REL},
+        {"DT_RELRENT", kPlaceOf(DT_RELRENT), sizeof(typename Elf::Address), DT_RELR},
     };
-    for (const auto& entrySize : entrySizes) {
+    for (const auto& entrySize : kEntrySizes) {
         const Entry entry = entries[entrySize.entry];
-        const bool required = entrySize.requiredByTag != DT_NULL && entries[placeOf(entrySize.requiredByTag)].present;
+        const bool required = entrySize.requiredByTag != DT_NULL && entries[kPlaceOf(entrySize.requiredByTag)].present;
         if ((entry.present || required) && (!entry.present || entry.value != entrySize.expected)) {
             return std::string("Eintragsgroesse ") + entrySize.name + " fehlt oder ist nicht " +
                    std::to_string(entrySize.expected);
         }
     }
-    const Entry pltRelocationKind = entries[placeOf(DT_PLTREL)];
-    if ((entries[placeOf(DT_JMPREL)].present || pltRelocationKind.present) &&
+    const Entry pltRelocationKind = entries[kPlaceOf(DT_PLTREL)];
+    if ((entries[kPlaceOf(DT_JMPREL)].present || pltRelocationKind.present) &&
         pltRelocationKind.value != kHostPltRelocationKind) {
         return kHostPltRelocationKind == DT_RELA ? "DT_PLTREL fehlt oder nennt nicht DT_RELA"
                                                  : "DT_PLTREL fehlt oder nennt nicht DT_REL";
     }
-    constexpr std::uint64_t pltEntrySize =
+    constexpr std::uint64_t kPltEntrySize =
         kHostPltRelocationKind == DT_RELA ? sizeof(typename Elf::Rela) : sizeof(typename Elf::Rel);
-    static constexpr SizedTable readTables[] = {
-        {"DT_STRTAB", "DT_STRSZ", placeOf(DT_STRTAB), placeOf(DT_STRSZ), 1},
-        {"DT_RELA", "DT_RELASZ", placeOf(DT_RELA), placeOf(DT_RELASZ), sizeof(typename Elf::Rela)},
-        {"DT_REL", "DT_RELSZ", placeOf(DT_REL), placeOf(DT_RELSZ), sizeof(typename Elf::Rel)},
-        {"DT_RELR", "DT_RELRSZ", placeOf(DT_RELR), placeOf(DT_RELRSZ), sizeof(typename Elf::Address)},
-        {"DT_JMPREL", "DT_PLTRELSZ", placeOf(DT_JMPREL), placeOf(DT_PLTRELSZ), pltEntrySize},
+    static constexpr SizedTable kReadTables[] = {
+        {"DT_STRTAB", "DT_STRSZ", kPlaceOf(DT_STRTAB), kPlaceOf(DT_STRSZ), 1},
+        {"DT_RELA", "DT_RELASZ", kPlaceOf(DT_RELA), kPlaceOf(DT_RELASZ), sizeof(typename Elf::Rela)},
+        {"DT_REL", "DT_RELSZ", kPlaceOf(DT_REL), kPlaceOf(DT_RELSZ), sizeof(typename Elf::Rel)},
+        {"DT_RELR", "DT_RELRSZ", kPlaceOf(DT_RELR), kPlaceOf(DT_RELRSZ), sizeof(typename Elf::Address)},
+        {"DT_JMPREL", "DT_PLTRELSZ", kPlaceOf(DT_JMPREL), kPlaceOf(DT_PLTRELSZ), kPltEntrySize},
     };
-    static constexpr SizedTable mappedArrays[] = {
-        {"DT_INIT_ARRAY", "DT_INIT_ARRAYSZ", placeOf(DT_INIT_ARRAY), placeOf(DT_INIT_ARRAYSZ),
+    static constexpr SizedTable kMappedArrays[] = {
+        {"DT_INIT_ARRAY", "DT_INIT_ARRAYSZ", kPlaceOf(DT_INIT_ARRAY), kPlaceOf(DT_INIT_ARRAYSZ),
          sizeof(typename Elf::Address)},
-        {"DT_FINI_ARRAY", "DT_FINI_ARRAYSZ", placeOf(DT_FINI_ARRAY), placeOf(DT_FINI_ARRAYSZ),
+        {"DT_FINI_ARRAY", "DT_FINI_ARRAYSZ", kPlaceOf(DT_FINI_ARRAY), kPlaceOf(DT_FINI_ARRAYSZ),
          sizeof(typename Elf::Address)},
-        {"DT_PREINIT_ARRAY", "DT_PREINIT_ARRAYSZ", placeOf(DT_PREINIT_ARRAY), placeOf(DT_PREINIT_ARRAYSZ),
+        {"DT_PREINIT_ARRAY", "DT_PREINIT_ARRAYSZ", kPlaceOf(DT_PREINIT_ARRAY), kPlaceOf(DT_PREINIT_ARRAYSZ),
          sizeof(typename Elf::Address)},
     };
-    std::string refusal = checkTables(readTables, entries, image, true);
+    std::string refusal = checkTables(kReadTables, entries, image, true);
     if (refusal.empty()) {
-        refusal = checkTables(mappedArrays, entries, image, false);
+        refusal = checkTables(kMappedArrays, entries, image, false);
     }
     if (!refusal.empty()) {
         return refusal;
@@ -615,8 +615,8 @@ std::string checkDynamicEntries(const DynamicEntries& entries, const Image& imag
     // DT_VERSYM into the versions it read from DT_VERNEED and DT_VERDEF, and
     // reads DT_VERSYM without looking whether it is there once either of
     // those gave it versions.
-    const bool hasVersionRecords = entries[placeOf(DT_VERNEED)].present || entries[placeOf(DT_VERDEF)].present;
-    if (entries[placeOf(DT_VERSYM)].present != hasVersionRecords) {
+    const bool hasVersionRecords = entries[kPlaceOf(DT_VERNEED)].present || entries[kPlaceOf(DT_VERDEF)].present;
+    if (entries[kPlaceOf(DT_VERSYM)].present != hasVersionRecords) {
         return "Versionstabelle DT_VERSYM und Versionseintraege (DT_VERNEED, DT_VERDEF) stehen nicht beide in den "
                "dynamischen Eintraegen";
     }
@@ -624,15 +624,15 @@ std::string checkDynamicEntries(const DynamicEntries& entries, const Image& imag
         const char* name;
         unsigned entry;
         std::uint64_t leastSize;
-    } startedTables[] = {
-        {"DT_SYMTAB", placeOf(DT_SYMTAB), sizeof(typename Elf::Symbol)},
-        {"DT_HASH", placeOf(DT_HASH), 2 * sizeof(Elf32_Word)},
-        {"DT_GNU_HASH", placeOf(DT_GNU_HASH), 4 * sizeof(Elf32_Word)},
-        {"DT_VERSYM", placeOf(DT_VERSYM), sizeof(Elf32_Half)},
-        {"DT_VERDEF", placeOf(DT_VERDEF), sizeof(Elf32_Verdef)},
-        {"DT_VERNEED", placeOf(DT_VERNEED), sizeof(Elf32_Verneed)},
+    } kStartedTables[] = {
+        {"DT_SYMTAB", kPlaceOf(DT_SYMTAB), sizeof(typename Elf::Symbol)},
+        {"DT_HASH", kPlaceOf(DT_HASH), 2 * sizeof(Elf32_Word)},
+        {"DT_GNU_HASH", kPlaceOf(DT_GNU_HASH), 4 * sizeof(Elf32_Word)},
+        {"DT_VERSYM", kPlaceOf(DT_VERSYM), sizeof(Elf32_Half)},
+        {"DT_VERDEF", kPlaceOf(DT_VERDEF), sizeof(Elf32_Verdef)},
+        {"DT_VERNEED", kPlaceOf(DT_VERNEED), sizeof(Elf32_Verneed)},
     };
-    for (const auto& table : startedTables) {
+    for (const auto& table : kStartedTables) {
         const Entry entry = entries[table.entry];
         if (entry.present && image.inFilePart(Range{entry.value, table.leastSize}, PF_R) == nullptr) {
             return std::string("Tabelle ") + table.name + " liegt nicht in einem ladbaren Segment";
@@ -641,11 +641,11 @@ std::string checkDynamicEntries(const DynamicEntries& entries, const Image& imag
     if (!hashTablesFit<Elf>(entries, image, file)) {
         return "Die Hashtabelle reicht ueber ihr Segment hinaus oder hat keinen Bloom-Filter";
     }
-    const Entry init = entries[placeOf(DT_INIT)];
+    const Entry init = entries[kPlaceOf(DT_INIT)];
     if (init.present && image.inFilePart(Range{init.value, 1}, PF_X) == nullptr) {
         return "DT_INIT zeigt nicht auf ausfuehrbaren Code";
     }
-    const Entry fini = entries[placeOf(DT_FINI)];
+    const Entry fini = entries[kPlaceOf(DT_FINI)];
     if (fini.present && image.inFilePart(Range{fini.value, 1}, PF_X) == nullptr) {
         return "DT_FINI zeigt nicht auf ausfuehrbaren Code";
     }

@@ -17,10 +17,10 @@ template <class Update>
 bool feedWholeFile(const ReadOnlyFile& file, const Update& update, std::string& error) {
     // Large enough that the system calls cost little beside the hashing;
     // left uninitialised, so that a small file touches only the pages it fills.
-    constexpr std::size_t bufferSize = std::size_t{1} << 20;
-    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[bufferSize]);
+    constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kBufferSize]);
     for (std::uint64_t offset = 0;;) {
-        const std::int64_t count = file.read(offset, buffer.get(), bufferSize, error);
+        const std::int64_t count = file.read(offset, buffer.get(), kBufferSize, error);
         if (count < 0) {
             return false;
         }

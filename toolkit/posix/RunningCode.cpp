@@ -24,10 +24,10 @@ bool isModuleOnThisThreadsStack(const void* codeAddress) {
     if (module == nullptr) {
         return true;
     }
-    constexpr int framesAtMost = 256;
-    void* frames[framesAtMost];
-    const int frameCount = ::backtrace(frames, framesAtMost);
-    if (frameCount >= framesAtMost) {
+    constexpr int kFramesAtMost = 256;
+    void* frames[kFramesAtMost];
+    const int frameCount = ::backtrace(frames, kFramesAtMost);
+    if (frameCount >= kFramesAtMost) {
         return true;  // the frames beyond are unknown
     }
     for (int index = 0; index < frameCount; ++index) {

@@ -36,8 +36,8 @@ std::string descriptorPath(int descriptor) {
 class HeldDescriptors {
 public:
     static HeldDescriptors& instance() {
-        static HeldDescriptors* const held = new HeldDescriptors();
-        return *held;
+        static HeldDescriptors* const kHeld = new HeldDescriptors();
+        return *kHeld;
     }
 
     // One more load of `handle`, made through `descriptor` (-1: by its path).

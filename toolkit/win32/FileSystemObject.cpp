@@ -10,8 +10,8 @@ namespace navu::tools {
 namespace {
 
 // FILETIME counts 100-nanosecond steps from 1601-01-01.
-constexpr std::int64_t ticksPerSecond = 10000000;
-constexpr std::int64_t secondsFrom1601To1970 = 11644473600;
+constexpr std::int64_t kTicksPerSecond = 10000000;
+constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
 
 bool readAttributes(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& attributes) {
     return !path.empty() && ::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &attributes) != 0;
@@ -27,9 +27,9 @@ bool FileSystemObject::getLastModified(std::int64_t& seconds) const {
     const std::uint64_t ticks = (static_cast<std::uint64_t>(attributes.ftLastWriteTime.dwHighDateTime) << 32) |
                                 attributes.ftLastWriteTime.dwLowDateTime;
     // Floor division, so that a time before 1970 rounds down like stat's.
-    const std::int64_t sinceEpoch = static_cast<std::int64_t>(ticks) - secondsFrom1601To1970 * ticksPerSecond;
-    std::int64_t whole = sinceEpoch / ticksPerSecond;
-    if (sinceEpoch % ticksPerSecond < 0) {
+    const std::int64_t sinceEpoch = static_cast<std::int64_t>(ticks) - kSecondsFrom1601To1970 * kTicksPerSecond;
+    std::int64_t whole = sinceEpoch / kTicksPerSecond;
+    if (sinceEpoch % kTicksPerSecond < 0) {
         --whole;
     }
     seconds = whole;

@@ -37,8 +37,8 @@ _Unwind_Reason_Code visitFrame(_Unwind_Context* context, void* argument) {
         walk->found = true;
         return _URC_END_OF_STACK;
     }
-    constexpr int framesAtMost = 1024;
-    if (++walk->frames >= framesAtMost) {
+    constexpr int kFramesAtMost = 1024;
+    if (++walk->frames >= kFramesAtMost) {
         walk->complete = false;
         return _URC_END_OF_STACK;
     }

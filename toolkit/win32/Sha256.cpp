@@ -18,12 +18,12 @@ bool succeeded(NTSTATUS status) {
 // The algorithm provider, opened once for the process and never closed: a
 // hash object made from it may be in use while the statics go.
 BCRYPT_ALG_HANDLE sha256Provider() {
-    static const BCRYPT_ALG_HANDLE provider = [] {
+    static const BCRYPT_ALG_HANDLE kProvider = [] {
         BCRYPT_ALG_HANDLE opened = nullptr;
         return succeeded(::BCryptOpenAlgorithmProvider(&opened, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) ? opened
                                                                                                       : nullptr;
     }();
-    return provider;
+    return kProvider;
 }
 
 class HashObject {

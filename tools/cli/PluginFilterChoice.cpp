@@ -65,9 +65,10 @@ bool PluginFilterChoice::registers(const PluginFile& file) const {
     if (filterName == "all") {
         return true;
     }
-    static const std::string startFilter = navu::util::toLower(navu::plugin2::rules::commonDataName());
-    return navu::plugin2::rules::filterSelects(startFilter, navu::util::toLower(
-                                                                navu::tools::getOnlyFileNameOfFullFileName(file.path)));
+    static const std::string kStartFilter = navu::util::toLower(navu::plugin2::rules::commonDataName());
+    return navu::plugin2::rules::filterSelects(kStartFilter,
+                                               navu::util::toLower(
+                                                   navu::tools::getOnlyFileNameOfFullFileName(file.path)));
 }
 
 bool PluginFilterChoice::reports(const FileOutcome& outcome) const {

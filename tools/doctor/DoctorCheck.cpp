@@ -3,7 +3,7 @@
 namespace navu::cli {
 
 const std::vector<DoctorCheckName>& doctorChecks() {
-    static const std::vector<DoctorCheckName> checks = {
+    static const std::vector<DoctorCheckName> kChecks = {
         {DoctorCheck::noPlugins, "no-plugins"},
         {DoctorCheck::name, "name"},
         {DoctorCheck::backup, "backup"},
@@ -32,7 +32,7 @@ const std::vector<DoctorCheckName>& doctorChecks() {
         {DoctorCheck::output, "output"},
         {DoctorCheck::duplicateKey, "duplicate-key"},
     };
-    return checks;
+    return kChecks;
 }
 
 const char* checkName(DoctorCheck check) {

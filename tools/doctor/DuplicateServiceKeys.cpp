@@ -37,10 +37,10 @@ std::vector<std::string> requestKeys(const DuplicateServiceKey& duplicate) {
         const rules::CompetencePattern pattern(duplicate.pattern);
         for (const DuplicateServiceKey::Announcer& announcer : duplicate.announcers) {
             const std::string name = navu::tools::getOnlyFileNameOfFullFileName(announcer.file);
-            static const std::size_t prefix = std::string("check").size();
-            static const std::size_t suffix = std::string(".dll").size();
-            if (name.size() > prefix + suffix) {
-                const std::string stem = name.substr(prefix, name.size() - prefix - suffix);
+            static const std::size_t kPrefix = std::string("check").size();
+            static const std::size_t kSuffix = std::string(".dll").size();
+            if (name.size() > kPrefix + kSuffix) {
+                const std::string stem = name.substr(kPrefix, name.size() - kPrefix - kSuffix);
                 if (pattern.check(stem) == rules::CompetenceOutcome::competent) {
                     add(stem);
                 }

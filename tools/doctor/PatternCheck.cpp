@@ -197,7 +197,7 @@ bool acceptsOnlyRefusedKeys(const std::string& pattern) {
     } catch (const std::exception&) {
         return false;
     }
-    return shortestAcceptedKey(pattern) > navu::plugin2::rules::maxServiceKeyLength &&
+    return shortestAcceptedKey(pattern) > navu::plugin2::rules::kMaxServiceKeyLength &&
            !keyAcceptedBy(pattern).has_value();
 }
 

@@ -141,16 +141,16 @@ void PluginDiagnosis::checkVersions() {
         add(Finding::Severity::error, DoctorCheck::version,
             "never calls setVersion: the library refuses a plugin without versions");
     } else {
-        static const char* const validRule = "a version needs four numbers";
+        static const char* const kValidRule = "a version needs four numbers";
         const navu::plugin2::rules::VersionCheck check =
             navu::plugin2::rules::checkPluginVersions(probeFacts.productVersion, probeFacts.minCoreVersion);
         if (check.pluginVersionInvalid) {
             add(Finding::Severity::error, DoctorCheck::version,
-                "product version " + inQuotes(probeFacts.productVersion) + " is not valid: " + validRule);
+                "product version " + inQuotes(probeFacts.productVersion) + " is not valid: " + kValidRule);
         }
         if (check.requiredCoreVersionInvalid) {
             add(Finding::Severity::error, DoctorCheck::version,
-                "minimum core version " + inQuotes(probeFacts.minCoreVersion) + " is not valid: " + validRule);
+                "minimum core version " + inQuotes(probeFacts.minCoreVersion) + " is not valid: " + kValidRule);
         }
         if (check.coreTooOld) {
             add(Finding::Severity::error, DoctorCheck::version,
@@ -195,7 +195,7 @@ void PluginDiagnosis::checkServices() {
                     std::to_string(shortestAcceptedKey(service.pattern)) +
                     " characters, but the library refuses "
                     "every key longer than " +
-                    std::to_string(navu::plugin2::rules::maxServiceKeyLength) + ": it never creates this service");
+                    std::to_string(navu::plugin2::rules::kMaxServiceKeyLength) + ": it never creates this service");
         }
         if (!navu::plugin2::rules::namesServiceType(service.type)) {
             add(Finding::Severity::error, DoctorCheck::serviceType,

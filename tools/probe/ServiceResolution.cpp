@@ -125,8 +125,8 @@ const RegexPluginServiceDescription* servingDescription(const PluginV2& plugin,
 // factory does before it runs any pass; asked without the message the
 // factory logs when it refuses the key itself.
 bool refusedAsServiceKey(const std::string& key) {
-    static const navu::plugin2::rules::CompetencePattern anyKey(".*");
-    return anyKey.check(key) == navu::plugin2::rules::CompetenceOutcome::keyRefused;
+    static const navu::plugin2::rules::CompetencePattern kAnyKey(".*");
+    return kAnyKey.check(key) == navu::plugin2::rules::CompetenceOutcome::keyRefused;
 }
 
 }  // namespace

@@ -3,15 +3,15 @@
 namespace navu::cli {
 
 std::string escapeControlBytes(const std::string& text) {
-    static const char digits[] = "0123456789ABCDEF";
+    static const char kDigits[] = "0123456789ABCDEF";
     std::string escaped;
     escaped.reserve(text.size());
     for (const char character : text) {
         const auto byte = static_cast<unsigned char>(character);
         if (byte < 0x20 || byte == 0x7F) {
             escaped += "\\x";
-            escaped += digits[byte >> 4];
-            escaped += digits[byte & 0x0F];
+            escaped += kDigits[byte >> 4];
+            escaped += kDigits[byte & 0x0F];
         } else {
             escaped += character;
         }

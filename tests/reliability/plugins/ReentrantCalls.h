@@ -18,11 +18,11 @@
 
 namespace reentry {
 
-inline const char* const siteVariable = "NAVU_TEST_REENTRY_SITE";
-inline const char* const callVariable = "NAVU_TEST_REENTRY_CALL";
-inline const char* const doneVariable = "NAVU_TEST_REENTRY_DONE";
+inline const char* const kSiteVariable = "NAVU_TEST_REENTRY_SITE";
+inline const char* const kCallVariable = "NAVU_TEST_REENTRY_CALL";
+inline const char* const kDoneVariable = "NAVU_TEST_REENTRY_DONE";
 // Names an entry point the library entered again while it ran.
-inline const char* const nestedVariable = "NAVU_TEST_REENTRY_NESTED";
+inline const char* const kNestedVariable = "NAVU_TEST_REENTRY_NESTED";
 
 inline std::string variable(const char* name) {
     const char* value = std::getenv(name);
@@ -77,11 +77,11 @@ inline void makeCall(const std::string& call) {
 
 // Makes the selected call when `site` is the selected site, once per process.
 inline void atSite(const char* site) {
-    if (variable(siteVariable) != site || !variable(doneVariable).empty()) {
+    if (variable(kSiteVariable) != site || !variable(kDoneVariable).empty()) {
         return;
     }
-    setVariable(doneVariable, "1");
-    makeCall(variable(callVariable));
+    setVariable(kDoneVariable, "1");
+    makeCall(variable(kCallVariable));
 }
 
 }  // namespace reentry

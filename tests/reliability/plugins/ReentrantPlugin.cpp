@@ -27,7 +27,7 @@ class Entered {
 public:
     Entered(int& depth, const char* entryPoint) : depth(depth) {
         if (++depth > 1) {
-            reentry::setVariable(reentry::nestedVariable, entryPoint);
+            reentry::setVariable(reentry::kNestedVariable, entryPoint);
         }
     }
     ~Entered() { --depth; }

@@ -13,10 +13,10 @@ namespace hosthook {
 
 using Hook = void (*)(const char* site);
 
-inline const char* const variable = "NAVU_TEST_HOST_HOOK";
+inline const char* const kVariable = "NAVU_TEST_HOST_HOOK";
 
 inline void call(const char* site) {
-    const char* text = std::getenv(variable);
+    const char* text = std::getenv(kVariable);
     if (text == nullptr || text[0] == '\0') {
         return;
     }
@@ -27,10 +27,10 @@ inline void call(const char* site) {
 
 inline std::string addressOf(Hook hook) {
     char text[2 * sizeof(std::uintptr_t) + 1];
-    static const char digits[] = "0123456789abcdef";
+    static const char kDigits[] = "0123456789abcdef";
     auto value = reinterpret_cast<std::uintptr_t>(hook);
     for (int index = static_cast<int>(sizeof text) - 2; index >= 0; --index) {
-        text[index] = digits[value & 0xF];
+        text[index] = kDigits[value & 0xF];
         value >>= 4;
     }
     text[sizeof text - 1] = '\0';
