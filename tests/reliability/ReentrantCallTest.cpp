@@ -18,7 +18,7 @@
 #include "plugin2/PluginServiceFactory.h"
 #include "plugin2/PluginV2.h"
 #include "tests/plugin2/HostFixtures.h"
-#include "tests/reliability/plugins/ReentrantCalls.h"
+#include "tests/plugins/callbacks/ReentrantCalls.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PluginTree.h"
 #include "tests/support/TestPlatform.h"

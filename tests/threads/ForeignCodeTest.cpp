@@ -27,7 +27,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/PluginTree.h"
 #include "tests/support/TestPlatform.h"
-#include "tests/threads/plugins/HostHook.h"
+#include "tests/plugins/callbacks/HostHook.h"
 #include "toolkit/ChangeNotification.h"
 #include "toolkit/Logger.h"
 

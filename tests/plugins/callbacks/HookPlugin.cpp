@@ -13,7 +13,7 @@
 #include "plugin2/PluginServiceFactory.h"
 #include "plugin2/iface/PluginEntryPoints.h"
 #include "tests/plugins/TestService.h"
-#include "tests/threads/plugins/HostHook.h"
+#include "tests/plugins/callbacks/HostHook.h"
 
 using namespace navu::plugin2::iface;
 

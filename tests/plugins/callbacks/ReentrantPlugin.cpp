@@ -9,7 +9,7 @@
 
 #include "plugin2/iface/PluginEntryPoints.h"
 #include "tests/plugins/TestService.h"
-#include "tests/reliability/plugins/ReentrantCalls.h"
+#include "tests/plugins/callbacks/ReentrantCalls.h"
 
 using namespace navu::plugin2::iface;
 
