@@ -24,10 +24,10 @@
 #include "plugin2/PluginServiceFactory.h"
 #include "plugin2/PluginV2.h"
 #include "tests/plugin2/HostFixtures.h"
+#include "tests/plugins/callbacks/HostHook.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PluginTree.h"
 #include "tests/support/TestPlatform.h"
-#include "tests/plugins/callbacks/HostHook.h"
 #include "toolkit/ChangeNotification.h"
 #include "toolkit/Logger.h"
 
