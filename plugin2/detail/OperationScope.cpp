@@ -62,8 +62,10 @@ void forgetOtherThreads() {
 OperationScope::OperationScope() : nested(operationDepth > 0), uncaughtExceptionsAtStart(0) {
     ++operationDepth;
     if (!nested) {
-        static const bool kForkHandled = (onForkChild(&forgetOtherThreads), true);
-        static_cast<void>(kForkHandled);
+        // The list of deferred work lives from the first operation on, not
+        // from a teardown's first look at it, like the library's other kept objects.
+        static const bool kPrepared = (deferredWork(), onForkChild(&forgetOtherThreads), true);
+        static_cast<void>(kPrepared);
         ++threadsInOperations;
         uncaughtExceptionsAtStart = std::uncaught_exceptions();
         try {

@@ -19,15 +19,19 @@ using navu::tools::SharedLib;
 
 // Never destroyed: the last service of a plugin may be deleted during the
 // destruction of statics, after this library's own statics are gone. What is
-// still listed when the process ends stays mapped until then.
-std::vector<std::unique_ptr<SharedLib>>& librariesToUnload() {
-    static auto* const kLibraries = new std::vector<std::unique_ptr<SharedLib>>();
-    return *kLibraries;
-}
+// still listed when the process ends stays mapped until then. Made by the
+// first operation's end, which asks whether any wait.
+struct DeferredUnload {
+    std::vector<std::unique_ptr<SharedLib>> libraries;
+    // Whether libraries holds any, for the end of an operation that gave
+    // the lock up already; written under the lock.
+    std::atomic<bool> librariesWait{false};
+};
 
-// Whether librariesToUnload holds any, for the end of an operation that
-// gave the lock up already; written under the lock.
-std::atomic<bool> librariesWaitToUnload{false};
+DeferredUnload& deferredUnload() {
+    static auto* const kUnload = new DeferredUnload();
+    return *kUnload;
+}
 
 // The anchors one thread keeps after deleting services. Heap objects listed
 // in allKeptAnchors, so that a library waiting to be unloaded can ask every
@@ -208,7 +212,7 @@ void releaseAnchorsOfEveryThread() {
 }
 
 bool hasLibrariesToUnload() {
-    return librariesWaitToUnload.load(std::memory_order_relaxed);
+    return deferredUnload().librariesWait.load(std::memory_order_relaxed);
 }
 
 bool hasAnchorsToLookAt() {
@@ -217,16 +221,18 @@ bool hasAnchorsToLookAt() {
 
 std::vector<std::unique_ptr<SharedLib>> takeLibrariesToUnload() {
     std::vector<std::unique_ptr<SharedLib>> taken;
-    taken.swap(librariesToUnload());
-    librariesWaitToUnload.store(false, std::memory_order_relaxed);
+    DeferredUnload& unload = deferredUnload();
+    taken.swap(unload.libraries);
+    unload.librariesWait.store(false, std::memory_order_relaxed);
     return taken;
 }
 
 void unloadLater(std::unique_ptr<SharedLib> library) {
     if (library) {
         const LibraryLock lock;
-        librariesToUnload().push_back(std::move(library));
-        librariesWaitToUnload.store(true, std::memory_order_relaxed);
+        DeferredUnload& unload = deferredUnload();
+        unload.libraries.push_back(std::move(library));
+        unload.librariesWait.store(true, std::memory_order_relaxed);
     }
 }
 
