@@ -7,6 +7,8 @@
 
 namespace navu::tools {
 
+class ChildProcessWatcher;
+
 // How a child process run by runChildProcess ended.
 struct ChildProcessEnd {
     enum class Kind {
@@ -40,6 +42,21 @@ NAVU_TOOLS_API std::string commandLineWord(const std::string& word);
 // which processes it left behind may hold open.
 NAVU_TOOLS_API ChildProcessEnd runChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                                                unsigned long timeoutMilliseconds, std::size_t outputLimit);
+
+// As runChildProcess, but the child has a report stream besides, a pipe
+// whose writing end it inherits: the argument `reportStreamWord` is replaced
+// by its name, which inheritedStreamDescriptor turns into a descriptor. What
+// arrives on either stream goes to `watcher` as it comes, unbounded (the
+// watcher keeps what it wants); the child runs until it exits or the watcher
+// ends it (timedOut), and whatever it started ends with it.
+NAVU_TOOLS_API ChildProcessEnd runWatchedChildProcess(const std::string& program,
+                                                      const std::vector<std::string>& arguments,
+                                                      const std::string& reportStreamWord,
+                                                      ChildProcessWatcher& watcher);
+
+// In a child of runWatchedChildProcess: the C runtime's descriptor of the
+// report stream named `name`, open for writing; -1 when `name` names none.
+NAVU_TOOLS_API int inheritedStreamDescriptor(const std::string& name);
 
 // The path of the running program's own file.
 NAVU_TOOLS_API std::string currentProgramPath();

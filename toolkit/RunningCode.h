@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "toolkit/ToolsExport.h"
 
 namespace navu::tools {
@@ -14,5 +16,11 @@ NAVU_TOOLS_API bool isLoaderRunningOnThisThread();
 // it is meant for the rare moment before a library is unloaded. True when it
 // cannot be told.
 NAVU_TOOLS_API bool isModuleOnThisThreadsStack(const void* codeAddress);
+
+#ifdef _WIN32
+// The ids of this process's threads, in ascending order; none when they
+// cannot be listed.
+NAVU_TOOLS_API std::vector<unsigned long> threadsOfThisProcess();
+#endif
 
 }  // namespace navu::tools

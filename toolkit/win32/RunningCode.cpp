@@ -2,6 +2,10 @@
 
 #include <unwind.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
+#include <algorithm>
 
 namespace navu::tools {
 
@@ -57,6 +61,26 @@ bool isModuleOnThisThreadsStack(const void* codeAddress) {
     }
     _Unwind_Backtrace(&visitFrame, &walk);
     return walk.found || !walk.complete;
+}
+
+std::vector<unsigned long> threadsOfThisProcess() {
+    std::vector<unsigned long> threads;
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return threads;
+    }
+    const DWORD self = ::GetCurrentProcessId();
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == self) {
+            threads.push_back(entry.th32ThreadID);
+        }
+        entry.dwSize = sizeof entry;
+    }
+    ::CloseHandle(snapshot);
+    std::sort(threads.begin(), threads.end());
+    return threads;
 }
 
 }  // namespace navu::tools

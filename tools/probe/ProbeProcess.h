@@ -89,4 +89,14 @@ std::vector<ProbeEnd> probeEachFile(const ProbeWork& work, const std::vector<std
                                     std::chrono::milliseconds limit, LibraryLogCapture& log,
                                     const std::function<void(std::size_t)>& starting);
 
+#ifdef _WIN32
+// In a probe process of the tool's own on Windows, the probe's side of
+// probeEachFile: does `work` for the files of a list and reports after each
+// to `reportStream` (as the tool named it). `arguments` are the list's file,
+// the output mark and the index of the list's first file. Returns the exit
+// status; throws for arguments it cannot use.
+int workThroughFileList(const ProbeWork& work, const std::string& reportStream,
+                        const std::vector<std::string>& arguments, LibraryLogCapture& log);
+#endif
+
 }  // namespace navu::cli

@@ -16,6 +16,7 @@
 #include "tools/probe/LibraryLogCapture.h"
 #include "tools/probe/PluginDirectory.h"
 #include "tools/probe/PluginWalk.h"
+#include "tools/probe/ProbeProcess.h"
 #include "tools/probe/ProbeRequest.h"
 #include "tools/probe/ServiceResolution.h"
 #include "tools/probe/ServiceTypeChoice.h"
@@ -98,6 +99,15 @@ int runProbeProcess(const std::vector<std::string>& arguments, const std::vector
             if (work == works.end()) {
                 throw std::invalid_argument("unknown probe request: " + arguments[0]);
             }
+#ifdef _WIN32
+            if (arguments.size() > 3 && arguments[3] == kFileListArgument) {
+                status = workThroughFileList(*work, arguments[1],
+                                             std::vector<std::string>(arguments.begin() + 4, arguments.end()), log);
+                std::cout.flush();
+                std::cerr.flush();
+                std::_Exit(status);
+            }
+#endif
             const ProbeRequest request{*work, std::vector<std::string>(arguments.begin() + 3, arguments.end())};
             std::vector<std::uint8_t> report = doProbeWork(request, log);
             // The mark tells a finished report, even an empty one, from none.

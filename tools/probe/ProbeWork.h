@@ -32,10 +32,16 @@ std::vector<std::uint8_t> doProbeWork(const ProbeRequest& request, LibraryLogCap
 // The first argument of a probe process of the tool's own on Windows.
 inline constexpr const char* kProbeProcessArgument = "--probe-process";
 
+// The word that follows the first three arguments of a probe process of
+// the tool's own when it works through a list of files.
+inline constexpr const char* kFileListArgument = "--file-list";
+
 // The main function of a probe process of the tool's own: `arguments` are
 // the kind of work (one of `works`), the file that receives the report, the
-// lowest log level shown ("-" for none) and the work's arguments. Returns the
-// exit status.
+// lowest log level shown ("-" for none) and the work's arguments; or, to
+// work through files, the report stream in the place of the file and then
+// kFileListArgument and what workThroughFileList takes. Returns the exit
+// status.
 int runProbeProcess(const std::vector<std::string>& arguments, const std::vector<ProbeWork>& works);
 
 }  // namespace navu::cli

@@ -29,6 +29,7 @@
 #include <utility>
 
 #include "toolkit/LibraryResidence.h"
+#include "tools/probe/ProbeStreams.h"
 #include "tools/probe/ProbeWork.h"
 #include "tools/probe/ReportDocument.h"
 
@@ -36,34 +37,10 @@ namespace navu::cli {
 
 namespace {
 
-constexpr std::size_t kKeptOutputBytes = 4096;
 constexpr int kPollMilliseconds = 20;
 // Read from the output at most this much before the time limit is looked at
 // again: a probe that writes without pause must not keep the tool from it.
 constexpr std::size_t kLargestOutputRead = 1u << 20;
-// Each read of the report channel asks for at least this much, so that one
-// read takes the many small reports a fast probe sent since the last.
-constexpr std::size_t kChannelReadBytes = 64u << 10;
-// A report travels as its mark, its flags, the index of its file and its
-// length (4 bytes each, least significant first) and its bytes.
-constexpr std::uint8_t kReportMark = 'R';
-constexpr std::size_t kReportHeaderBytes = 10;
-// The probe ends after this report: its file left something behind.
-constexpr std::uint8_t kEndsAfterReport = 1;
-// The bytes a probe writes to its output after each file, so that the tool
-// tells each file's output from the next one's: random for each probe, so
-// that no plugin writes them by chance.
-constexpr std::size_t kOutputMarkBytes = 16;
-using OutputMark = std::array<std::uint8_t, kOutputMarkBytes>;
-
-OutputMark randomOutputMark() {
-    std::random_device random;
-    OutputMark mark;
-    for (std::uint8_t& byte : mark) {
-        byte = static_cast<std::uint8_t>(random());
-    }
-    return mark;
-}
 // Ending what a probe left behind stops after this many rounds; each round
 // ends every process the tool inherited since the last.
 constexpr int kLargestSweepRounds = 64;
@@ -133,27 +110,6 @@ bool writeAll(int descriptor, const std::uint8_t* bytes, std::size_t size) {
         written += static_cast<std::size_t>(count);
     }
     return true;
-}
-
-void putNumber(std::uint8_t* into, std::uint32_t number) {
-    for (int byte = 0; byte < 4; ++byte) {
-        into[byte] = static_cast<std::uint8_t>(number >> (8 * byte));
-    }
-}
-
-std::uint32_t numberAt(const std::uint8_t* bytes) {
-    std::uint32_t number = 0;
-    for (int byte = 3; byte >= 0; --byte) {
-        number = number << 8 | bytes[byte];
-    }
-    return number;
-}
-
-bool sendReport(int channel, std::size_t index, const std::vector<std::uint8_t>& report, std::uint8_t flags) {
-    std::uint8_t header[kReportHeaderBytes] = {kReportMark, flags};
-    putNumber(header + 2, static_cast<std::uint32_t>(index));
-    putNumber(header + 6, static_cast<std::uint32_t>(report.size()));
-    return writeAll(channel, header, sizeof header) && writeAll(channel, report.data(), report.size());
 }
 
 // The processes whose parent this process is, as the kernel lists them; none
@@ -257,30 +213,24 @@ void endLeftProcesses(const std::vector<pid_t>& running) {
     ::dup2(output, STDOUT_FILENO);
     ::dup2(output, STDERR_FILENO);
     ::close(output);
-    for (std::size_t index = first; index < end; ++index) {
-        std::vector<std::uint8_t> report;
-        try {
-            const ProbeRequest request{work, oneFile ? std::vector<std::string>{files[index]} : files};
-            report = doProbeWork(request, log);
-        } catch (...) {
-            std::fflush(nullptr);
-            ::_exit(1);
+    std::vector<ProbeRequest> requests;
+    if (oneFile) {
+        for (std::size_t index = first; index < end; ++index) {
+            requests.push_back(ProbeRequest{work, {files[index]}});
         }
-        // What the file printed is in the output pipe before its report
-        // arrives, so the tool charges it to this file.
-        std::cout.flush();
-        std::cerr.flush();
-        std::fflush(nullptr);
-        const bool last = index + 1 == end;
-        // A file that closed the output leaves the next file's output nowhere to go.
-        const bool marked = writeAll(STDOUT_FILENO, outputMark.data(), outputMark.size());
-        const bool clean = last || (marked && leftNothingBehind(files[index]));
-        if (!sendReport(channel, index, report, clean ? 0 : kEndsAfterReport) || last || !clean) {
-            break;
-        }
+    } else {
+        requests.push_back(ProbeRequest{work, files});
     }
+    const ProbeSide side{[](const std::uint8_t* bytes, std::size_t size) {
+                             return writeAll(STDOUT_FILENO, bytes, size);
+                         },
+                         [channel](const std::vector<std::uint8_t>& framed) {
+                             return writeAll(channel, framed.data(), framed.size());
+                         },
+                         &leftNothingBehind};
+    const int status = workThroughRequests(requests, first, log, outputMark, side);
     // Neither the tool's buffered output nor its static objects belong to the probe.
-    ::_exit(0);
+    ::_exit(status);
 }
 
 std::string describeSignal(int signal) {
@@ -311,12 +261,7 @@ ProbeEnd endOfStatus(int status) {
 class RunningProbe {
 public:
     RunningProbe(pid_t pid, Descriptor channel, Descriptor output, std::size_t firstIndex, const OutputMark& mark)
-        : pid(pid),
-          channel(std::move(channel)),
-          output(std::move(output)),
-          expectedIndex(firstIndex),
-          markedIndex(firstIndex),
-          outputMark(mark) {}
+        : pid(pid), channel(std::move(channel)), output(std::move(output)), streams(firstIndex, mark) {}
     ~RunningProbe() { end(); }
     RunningProbe(const RunningProbe&) = delete;
     RunningProbe& operator=(const RunningProbe&) = delete;
@@ -351,12 +296,13 @@ public:
         reapWhenDue(now);
         readChannel();
         readOutput();
-        if (std::optional<ProbeEnd> report = takeReport(endsAfter)) {
+        if (std::optional<ProbeEnd> report = streams.takeReport(endsAfter)) {
             return report;
         }
-        if (failure) {
+        if (const std::optional<ProbeEnd>& failure = waitFailure ? waitFailure : streams.failure()) {
+            ProbeEnd failed = *failure;
             end();
-            return std::move(*failure);
+            return failed;
         }
         if (exited) {
             ProbeEnd ended = endOfStatus(status);
@@ -376,22 +322,13 @@ public:
     // the previous file's mark when it has none (it ended the probe).
     std::string takeOutput(std::size_t index) {
         // Bounded, for a process left behind that writes without end.
-        for (int round = 0; round < kLargestSweepRounds && markedIndex <= index && outputOpen; ++round) {
+        for (int round = 0; round < kLargestSweepRounds && !streams.outputMarked(index) && outputOpen; ++round) {
             outputReadable = true;
             if (!readOutput()) {
                 break;
             }
         }
-        const auto marked = markedOutputs.find(index);
-        std::string taken;
-        if (marked != markedOutputs.end()) {
-            taken = std::move(marked->second);
-            markedOutputs.erase(marked);
-        } else if (markedIndex == index) {
-            taken.assign(current.begin(), current.end());
-            current.clear();
-        }
-        return taken;
+        return streams.takeOutput(index);
     }
 
     // Ends the probe with its group and reaps it.
@@ -412,75 +349,14 @@ public:
     }
 
 private:
-    // Whether the bytes at hand begin as the report of the file expected.
-    // A report that does not, or claims more than the largest, ends the
-    // probe: the tool stops reading there, whatever follows.
-    bool headerFits() {
-        if (pendingBytes() < kReportHeaderBytes) {
-            return true;
-        }
-        const std::uint8_t* header = pending.data() + taken;
-        if (header[0] != kReportMark || numberAt(header + 2) != expectedIndex) {
-            failWith("its report cannot be read: it does not begin as its report does");
-            return false;
-        }
-        if (numberAt(header + 6) > kLargestReportBytes) {
-            failWith("its report cannot be read: it is larger than " + std::to_string(kLargestReportBytes) + " bytes");
-            return false;
-        }
-        return true;
-    }
-
-    std::size_t pendingBytes() const { return pending.size() - taken; }
-
-    std::size_t completeReportBytes() const {
-        return pendingBytes() < kReportHeaderBytes ? SIZE_MAX
-                                                   : kReportHeaderBytes + numberAt(pending.data() + taken + 6);
-    }
-
-    std::optional<ProbeEnd> takeReport(bool& endsAfter) {
-        if (failure || !headerFits() || pendingBytes() < completeReportBytes()) {
-            return std::nullopt;
-        }
-        const auto reportStart = pending.begin() + static_cast<std::ptrdiff_t>(taken);
-        ProbeEnd reported;
-        reported.kind = ProbeEnd::Kind::reported;
-        endsAfter = (reportStart[1] & kEndsAfterReport) != 0;
-        taken += completeReportBytes();
-        reported.report.assign(reportStart + kReportHeaderBytes, pending.begin() + static_cast<std::ptrdiff_t>(taken));
-        if (taken == pending.size()) {
-            pending.clear();
-            taken = 0;
-        }
-        ++expectedIndex;
-        return reported;
-    }
-
-    void failWith(std::string description) {
-        if (!failure) {
-            failure.emplace();
-            failure->description = std::move(description);
-        }
-    }
-
-    // Reads while the next report is incomplete, as much as is there up to
-    // its end and a little beyond, so that one read takes many small
-    // reports: the tool never holds more than one largest report and a
-    // buffer's worth.
+    // Reads while the next report is incomplete, as much as the streams
+    // want: the tool never holds more than one largest report and a read's worth.
     void readChannel() {
-        while (channelOpen && channelReadable && !failure && headerFits() && pendingBytes() < completeReportBytes()) {
-            if (taken > 0) {
-                pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(taken));
-                taken = 0;
-            }
-            const std::size_t missing = pendingBytes() < kReportHeaderBytes ? kReportHeaderBytes - pendingBytes()
-                                                                            : completeReportBytes() - pendingBytes();
-            const std::size_t wanted = std::max(missing, kChannelReadBytes);
-            const std::size_t had = pending.size();
-            pending.resize(had + wanted);
-            const ssize_t count = ::recv(channel.get(), pending.data() + had, wanted, MSG_DONTWAIT);
-            pending.resize(had + static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+        std::uint8_t buffer[65536];
+        for (std::size_t wanted = 0; channelOpen && channelReadable && (wanted = streams.reportBytesWanted()) > 0;) {
+            const ssize_t count = ::recv(channel.get(), buffer, std::min(wanted, sizeof buffer), MSG_DONTWAIT);
             if (count > 0) {
+                streams.addReportBytes(buffer, static_cast<std::size_t>(count));
                 continue;
             }
             if (count < 0 && errno == EINTR) {
@@ -502,7 +378,7 @@ private:
             if (count > 0) {
                 read += static_cast<std::size_t>(count);
                 readAny = true;
-                takeOutputBytes(buffer, static_cast<std::size_t>(count));
+                streams.addOutputBytes(buffer, static_cast<std::size_t>(count));
                 continue;
             }
             if (count < 0 && errno == EINTR) {
@@ -511,42 +387,10 @@ private:
             outputReadable = false;
             if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
                 outputOpen = false;
-                // What waited for more of a mark was output after all.
-                keep(unscanned.data(), unscanned.size());
-                unscanned.clear();
+                streams.outputEnded();
             }
         }
         return readAny;
-    }
-
-    // Splits the output at the marks, keeping the first bytes of each
-    // file's output and dropping the rest, so that a probe that writes
-    // without end never fills the tool's memory.
-    void takeOutputBytes(const std::uint8_t* bytes, std::size_t size) {
-        unscanned.insert(unscanned.end(), bytes, bytes + size);
-        std::size_t from = 0;
-        for (;;) {
-            const auto found = std::search(unscanned.begin() + static_cast<std::ptrdiff_t>(from), unscanned.end(),
-                                           outputMark.begin(), outputMark.end());
-            if (found == unscanned.end()) {
-                break;
-            }
-            const std::size_t at = static_cast<std::size_t>(found - unscanned.begin());
-            keep(unscanned.data() + from, at - from);
-            markedOutputs[markedIndex++] = std::string(current.begin(), current.end());
-            current.clear();
-            from = at + kOutputMarkBytes;
-        }
-        // The last bytes may begin a mark that the next read completes.
-        const std::size_t left = unscanned.size() - from;
-        const std::size_t held = std::min(left, kOutputMarkBytes - 1);
-        keep(unscanned.data() + from, left - held);
-        unscanned.erase(unscanned.begin(), unscanned.end() - static_cast<std::ptrdiff_t>(held));
-    }
-
-    void keep(const std::uint8_t* bytes, std::size_t size) {
-        const std::size_t room = kKeptOutputBytes > current.size() ? kKeptOutputBytes - current.size() : 0;
-        current.insert(current.end(), bytes, bytes + std::min(room, size));
     }
 
     // Asks whether the probe ended once one of its streams is at its end,
@@ -562,8 +406,9 @@ private:
             // What it wrote before it ended is read before its end is judged.
             channelReadable = true;
             outputReadable = true;
-        } else if (waited < 0 && errno != EINTR) {
-            failWith(std::string("cannot wait for the probe: ") + std::strerror(errno));
+        } else if (waited < 0 && errno != EINTR && !waitFailure) {
+            waitFailure.emplace();
+            waitFailure->description = std::string("cannot wait for the probe: ") + std::strerror(errno);
         }
     }
 
@@ -579,18 +424,8 @@ private:
     bool exited = false;
     int status = 0;
     std::chrono::steady_clock::time_point nextReap;
-    std::size_t expectedIndex;
-    // The index of the file whose output is read now, and the outputs of
-    // the files before it whose reports have not been taken yet.
-    std::size_t markedIndex;
-    OutputMark outputMark;
-    // What the channel brought that is not taken yet, from `taken` on.
-    std::vector<std::uint8_t> pending;
-    std::size_t taken = 0;
-    std::vector<std::uint8_t> unscanned;
-    std::vector<std::uint8_t> current;
-    std::map<std::size_t, std::string> markedOutputs;
-    std::optional<ProbeEnd> failure;
+    ProbeStreams streams;
+    std::optional<ProbeEnd> waitFailure;
 };
 
 // Starts a probe for the files from `first` up to `end`; none, with
