@@ -147,6 +147,18 @@ void installDigestListFromSettings(const std::string& searchPath) {
                " geprueft");
 }
 
+// The search path through the virtual function, called without the library
+// lock (an override is the host's code). The string is copied once the lock
+// is held again: the lock guards the manager's own path against a change.
+std::string searchPathOf(const PluginManager& manager) {
+    const std::string* path = nullptr;
+    {
+        const detail::ForeignCall derivedCode;
+        path = &manager.getPluginSearchPath();
+    }
+    return *path;
+}
+
 // What plugin code called back by the library asks for and has deferred.
 enum DeferredKind { deferredReset, deferredSettingsReload };
 
@@ -433,13 +445,7 @@ void PluginManager::receiveChangeNotification(const navu::tools::ChangeNotificat
     }
     if (notification.getChangeType() == kChangeOneSetting && notification.getKey() == kDigestListKey) {
         // Only later loads are verified: nothing registered needs to go.
-        std::string searchPath;
-        {
-            // Without the library lock: an override is the host's code.
-            const detail::ForeignCall derivedCode;
-            searchPath = getPluginSearchPath();
-        }
-        installDigestListFromSettings(searchPath);
+        installDigestListFromSettings(searchPathOf(*this));
         return;
     }
     const bool homeDirChanged =
@@ -726,10 +732,10 @@ bool PluginManager::registerPlugins(const std::string& filter) {
             // Waits for another thread's walk, whose registry is not complete yet.
             const TreeWalkMark walking(*steps);
             if (plugins.empty()) {
-                // Without the library lock: an override is the host's code.
-                const detail::ForeignCall derivedCode;
-                const std::string searchPath = getPluginSearchPath();
+                const std::string searchPath = searchPathOf(*this);
                 if (!searchPath.empty()) {
+                    // Without the library lock: an override is the host's code.
+                    const detail::ForeignCall derivedCode;
                     searchPluginsRecursively(searchPath);
                 }
             }
